@@ -1,0 +1,44 @@
+/*
+  The compressor's gain computer: a soft-knee static curve followed by attack/release
+  smoothing in the dB domain, turning side-chain levels into per-sample linear gains.
+*/
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+
+class GainReductionComputer
+{
+public:
+    GainReductionComputer() = default;
+
+    void prepare (double newSampleRate);
+
+    /** Attack time constant in milliseconds. */
+    void setAttackTime (float attackTimeMs);
+    /** Release time constant in milliseconds. */
+    void setReleaseTime (float releaseTimeMs);
+    /** Knee width in dB; 0 gives a hard knee. */
+    void setKnee (float kneeWidthDb);
+    void setThreshold (float thresholdDb);
+    void setRatio (float ratio);
+
+    /** Reads numSamples side-chain magnitudes and writes one linear gain per sample. */
+    void computeLinearGain (const float* sideChain, float* gains, int numSamples);
+
+    double sampleRate = 0.0;
+    float knee = 0.0f;
+    float kneeHalf = 0.0f;
+    float threshold = 0.0f;
+    float attackTime = 0.01f;
+    float releaseTime = 0.15f;
+    float slope = -0.8f;
+    std::atomic<float> maxGainReduction { 0.0f };
+    float state = 0.0f;
+    float alphaAttack = 0.0f;
+    float alphaRelease = 0.0f;
+
+private:
+    static float coefficientFor (float sampleRateHz, float timeSeconds) noexcept;
+};

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite: the plain build, the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh --test
+
+jobs="$(nproc)"
+fuzz_seconds="${VARNHOLT_FUZZ_SECONDS:-60}"
+
+run_suite() {
+    local dir="$1"
+    # The editor tests need a display and, for some window operations, a window manager.
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "
+        openbox > /dev/null 2>&1 &
+        wm=\$!
+        ctest --test-dir '$dir' --output-on-failure -j '$jobs'
+        status=\$?
+        kill \$wm 2> /dev/null || true
+        exit \$status"
+}
+
+echo "== Release build and tests"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_BUILD_TESTS=ON
+cmake --build build -j "$jobs"
+run_suite build
+
+echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_BUILD_TESTS=ON -DVARNHOLT_SANITIZE=ON
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan
+
+echo "== Fuzzing the state restore for ${fuzz_seconds} s"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_BUILD_TESTS=ON -DVARNHOLT_FUZZ=ON
+cmake --build build-fuzz -j "$jobs" --target state_fuzzer
+mkdir -p build-fuzz/corpus
+./build-fuzz/tests/fuzz/state_fuzzer -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 \
+    build-fuzz/corpus tests/fuzz/seeds
+
+echo "All tests passed."
