@@ -4,6 +4,8 @@
 */
 #include "PluginProcessor.h"
 
+#include <cmath>
+
 namespace
 {
 template <typename ParameterType>
@@ -217,7 +219,40 @@ void KestruneAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
         return;
 
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    apvts.replaceState (withUsableParameterValues (juce::ValueTree::fromXml (*xml)));
+}
+
+juce::ValueTree KestruneAudioProcessor::withUsableParameterValues (juce::ValueTree newState) const
+{
+    static const juce::Identifier parameterType ("PARAM"), idProperty ("id"), valueProperty ("value");
+
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr)
+            continue;
+
+        const auto currentValue = ranged->convertFrom0to1 (ranged->getValue());
+        auto child = newState.getChildWithProperty (idProperty, ranged->getParameterID());
+
+        // The framework would reset a parameter missing from the block to its default; an
+        // older or partial block must leave it as it is instead.
+        if (! child.isValid())
+        {
+            child = juce::ValueTree (parameterType);
+            child.setProperty (idProperty, ranged->getParameterID(), nullptr);
+            child.setProperty (valueProperty, currentValue, nullptr);
+            newState.appendChild (child, nullptr);
+            continue;
+        }
+
+        // A value that is no finite number would poison the audio path; keep the current one.
+        if (child.hasProperty (valueProperty) && ! std::isfinite ((float) child.getProperty (valueProperty)))
+            child.setProperty (valueProperty, currentValue, nullptr);
+    }
+
+    return newState;
 }
 
 //==============================================================================

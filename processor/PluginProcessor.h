@@ -150,6 +150,8 @@ private:
     friend class ProcessorInspector; // lets the tests look at the band buffers and filters
 
     void splitIntoBands (const juce::AudioBuffer<float>& buffer);
+    /** A restored tree with every parameter present and every value a finite number. */
+    juce::ValueTree withUsableParameterValues (juce::ValueTree newState) const;
 
     juce::AudioParameterFloat* masterInputParam = nullptr;
     juce::AudioParameterFloat* masterOutputParam = nullptr;
