@@ -13,4 +13,9 @@ rm -rf "$HOME/.vst3/Varnholt.vst3"
 cp -R build/Varnholt_artefacts/Release/VST3/Varnholt.vst3 "$HOME/.vst3/"
 echo "Installed $HOME/.vst3/Varnholt.vst3"
 
-./build/tools/host/varnholt-host
+# The bundled example through the installed plug-in, as a DAW would load it; the result stays
+# in the build folder.
+mkdir -p build/examples
+./build/tools/host/varnholt-host --set threshold=50 --set drive=40 \
+    examples/bass-clip.wav build/examples/bass-clip-rendered.wav
+echo "Rendered build/examples/bass-clip-rendered.wav"
