@@ -5,6 +5,7 @@
 #include "PluginProcessor.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -14,6 +15,93 @@ ParameterType* findParameter (juce::AudioProcessorValueTreeState& tree, const ch
     auto* typed = dynamic_cast<ParameterType*> (tree.getParameter (parameterId));
     jassert (typed != nullptr); // every ID below is defined with this type in createParameterLayout
     return typed;
+}
+
+/** True when the bytes, up to the first zero byte, are well-formed UTF-8. JUCE's own check
+    does not look at continuation bytes, and its XML parser reads past the end of the text on
+    a malformed sequence, so a saved state is checked here before it is parsed. */
+bool isWellFormedUtf8 (const juce::uint8* bytes, size_t count) noexcept
+{
+    constexpr juce::uint32 minimumForLength[] = { 0, 0x80, 0x800, 0x10000 }; // no overlong forms
+    constexpr juce::uint32 lastCodePoint = 0x10ffff;
+    constexpr juce::uint32 surrogatesStart = 0xd800, surrogatesEnd = 0xdfff;
+
+    size_t i = 0;
+
+    while (i < count && bytes[i] != 0)
+    {
+        const auto lead = bytes[i];
+        size_t extra = 0;
+        juce::uint32 codePoint = 0;
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        if ((lead & 0xe0) == 0xc0)
+        {
+            extra = 1;
+            codePoint = lead & 0x1fu;
+        }
+        else if ((lead & 0xf0) == 0xe0)
+        {
+            extra = 2;
+            codePoint = lead & 0x0fu;
+        }
+        else if ((lead & 0xf8) == 0xf0)
+        {
+            extra = 3;
+            codePoint = lead & 0x07u;
+        }
+        else
+        {
+            return false;
+        }
+
+        if (count - i <= extra)
+            return false;
+
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+
+            codePoint = (codePoint << 6) | (bytes[i + k] & 0x3fu);
+        }
+
+        if (codePoint < minimumForLength[extra] || codePoint > lastCodePoint
+            || (codePoint >= surrogatesStart && codePoint <= surrogatesEnd))
+            return false;
+
+        i += extra + 1;
+    }
+
+    return true;
+}
+
+/** XML forbids an attribute twice on one element; JUCE's parser keeps both, and the
+    parameter and the tree would then disagree on a value, so such a block is refused. */
+bool hasDuplicateAttributes (const juce::XmlElement& root)
+{
+    std::vector<const juce::XmlElement*> pending { &root };
+
+    while (! pending.empty())
+    {
+        const auto* element = pending.back();
+        pending.pop_back();
+
+        juce::StringArray names;
+        for (int i = 0; i < element->getNumAttributes(); ++i)
+            if (! names.addIfNotAlreadyThere (element->getAttributeName (i)))
+                return true;
+
+        for (const auto* child : element->getChildIterator())
+            pending.push_back (child);
+    }
+
+    return false;
 }
 } // namespace
 
@@ -214,9 +302,21 @@ void KestruneAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
+    constexpr int headerSize = 8; // magic and length
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if (sizeInBytes > headerSize)
+    {
+        const auto storedLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+        const auto textLength = juce::jmin (storedLength, sizeInBytes - headerSize);
+
+        if (textLength > 0 && ! isWellFormedUtf8 (bytes + headerSize, (size_t) textLength))
+            return;
+    }
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()) || hasDuplicateAttributes (*xml))
         return;
 
     apvts.replaceState (withUsableParameterValues (juce::ValueTree::fromXml (*xml)));

@@ -32,10 +32,11 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan
 
 echo "== Fuzzing the state restore for ${fuzz_seconds} s"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_BUILD_TESTS=ON -DVARNHOLT_FUZZ=ON
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_BUILD_TESTS=ON -DVARNHOLT_FUZZ=ON \
+    -DVARNHOLT_WARNINGS_AS_ERRORS=OFF
 cmake --build build-fuzz -j "$jobs" --target state_fuzzer
 mkdir -p build-fuzz/corpus
 ./build-fuzz/tests/fuzz/state_fuzzer -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 \
-    build-fuzz/corpus tests/fuzz/seeds
+    build-fuzz/corpus tests/fuzz/seeds tests/fuzz/regressions
 
 echo "All tests passed."

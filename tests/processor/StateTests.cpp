@@ -141,6 +141,17 @@ struct RefusalCase
     juce::MemoryBlock block;
 };
 
+/** Frames raw bytes, which need not be valid UTF-8. */
+juce::MemoryBlock rawFrame (const char* bytes)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) stateMagic);
+    out.writeInt ((int) std::strlen (bytes));
+    out.write (bytes, std::strlen (bytes));
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 juce::MemoryBlock validBlockWithThreshold (float threshold, const char* rootName = "parameters")
 {
     KestruneAudioProcessor donor;
@@ -178,6 +189,10 @@ TEST (State, UntrustedBlocksThatCannotBeReadChangeNothing)
         { "root name with a prefix", validBlockWithThreshold (50.0f, "xparameters") },
         { "raw XML without framing", juce::MemoryBlock ("<parameters/>", 13) },
         { "binary noise", juce::MemoryBlock ("\x56\x43\x32\x21\xff\xff\xff\x7f\x01\x02\x03", 11) },
+        { "malformed UTF-8", rawFrame ("<parameters><PARAM id=\"threshold\" value=\"50\"/></p\xd0\xd0\xd0" "arameters>") },
+        { "UTF-8 cut off at the end", rawFrame ("<parameters><PARAM id=\"threshold\" value=\"50\"/></parameters>\xe2\x82") },
+        { "overlong UTF-8", rawFrame ("<parameters><PARAM id=\"threshold\" value=\"50\"/>\xc0\xbc</parameters>") },
+        { "attribute given twice", frame ("<parameters><PARAM id=\"bpm\" value=\"9\" value=\"3\"/></parameters>") },
     };
 
     for (const auto& c : cases)
@@ -205,6 +220,20 @@ TEST (State, NullDataIsIgnored)
     processor.setStateInformation (nullptr, 100);
     processor.setStateInformation (nullptr, 0);
     EXPECT_EQ (save (processor), before);
+}
+
+TEST (State, NonAsciiTextInAnUnknownChildIsKept)
+{
+    KestruneAudioProcessor processor;
+    restore (processor, frame (juce::String::fromUTF8 ("<parameters><PARAM id=\"threshold\" value=\"30\"/>"
+                                                       "<note text=\"Bass \xc3\xa9t\xc3\xa9 \xe2\x99\xaa\"/></parameters>")));
+
+    EXPECT_FLOAT_EQ (plainValues (processor).at ("threshold"), 30.0f);
+    const auto resaved = juce::parseXML (xmlTextOf (save (processor)));
+    ASSERT_NE (resaved, nullptr);
+    ASSERT_NE (resaved->getChildByName ("note"), nullptr);
+    EXPECT_EQ (resaved->getChildByName ("note")->getStringAttribute ("text"),
+               juce::String::fromUTF8 ("Bass \xc3\xa9t\xc3\xa9 \xe2\x99\xaa"));
 }
 
 TEST (State, RootNameIsComparedWithoutRegardToCase)
