@@ -307,29 +307,33 @@ namespace Gui
         }
     }
 
-    void Meter::drawTopLevels (juce::Graphics& g, juce::Rectangle<float> rect, float value)
+    juce::String Meter::getReadoutText (float value)
     {
         if (std::isnan (value))
-            return;
-
-        g.setFont (juce::Font ((float) (rect.getHeight() / readoutFontDivisor)));
-        g.setColour (textColour);
-
-        juce::String text;
+            return {};
 
         if (value > LinearGainMeter::minimumDb && value <= 0.0f)
-        {
-            text = juce::String ((int) value); // truncated towards zero: -0.4 reads 0
-        }
-        else if (value > 0.0f)
+            return juce::String ((int) value); // truncated towards zero: -0.4 reads 0
+
+        return value > 0.0f ? "Clip" : "inf";
+    }
+
+    void Meter::drawTopLevels (juce::Graphics& g, juce::Rectangle<float> rect, float value)
+    {
+        const auto text = getReadoutText (value);
+
+        if (text.isEmpty())
+            return;
+
+        if (value > 0.0f)
         {
             g.setFont (juce::Font (clipTextHeight));
             g.setColour (clipTextColour);
-            text = "Clip";
         }
         else
         {
-            text = "inf";
+            g.setFont (juce::Font ((float) (rect.getHeight() / readoutFontDivisor)));
+            g.setColour (textColour);
         }
 
         g.drawText (text, rect, juce::Justification::centredTop, true);

@@ -98,6 +98,10 @@ namespace Gui
         /** Draws one peak readout: whole dB, "Clip" above 0 dB, "inf" at or below -60 dB. */
         void drawTopLevels (juce::Graphics& g, juce::Rectangle<float> rect, float value);
 
+        /** The readout's text for a value: whole dB truncated towards zero, "Clip", "inf",
+            or nothing for a value that is not a number. */
+        static juce::String getReadoutText (float value);
+
         /** The levels of the dB scale's labels, in drawing order. */
         static constexpr std::array<int, 5> scaleLevels { -50, -40, -30, -20, -10 };
 

@@ -10,6 +10,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libasound2-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libxrender-dev
     libhwy-dev
+    fonts-dejavu-core
 )
 
 if [[ "${1:-}" == "--test" ]]; then
