@@ -97,11 +97,16 @@ public:
                   << std::flush;
     }
 
-    ~Progress()
+    /** Wipes the bar, so that a message or the summary starts on a clean line. */
+    void clear()
     {
-        if (shown)
+        if (shown && lastPercent >= 0)
             std::cerr << "\r" << juce::String::repeatedString (" ", progressBarWidth + 8) << "\r" << std::flush;
+
+        lastPercent = -1;
     }
+
+    ~Progress() { clear(); }
 
 private:
     const bool shown;
@@ -404,6 +409,7 @@ int run (const Options& options)
 
             if (! reader->read (&inputBlock, 0, numSamples, position, true, true))
             {
+                progress.clear();
                 printError ("could not read " + options.input.getFullPathName());
                 return failure;
             }
@@ -425,6 +431,7 @@ int run (const Options& options)
 
             if (! writer->writeFromAudioSampleBuffer (block, 0, numSamples))
             {
+                progress.clear();
                 printError ("could not write " + options.output.getFullPathName());
                 return failure;
             }
