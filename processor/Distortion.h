@@ -11,13 +11,14 @@ public:
     static constexpr int softClipMode = 1;
     static constexpr int overdriveMode = 2;
 
-    /** Prepares the drive ramp for the given sample rate. */
+    /** Gives the drive ramp its 20 ms length at this rate and ramps the drive to 0 dB. */
     void prepare (double sampleRate);
 
-    /** Reads "drive" and "od" into the drive target and the curve for the next block. */
+    /** Per block: reads "drive" and "od" into the drive target and the curve. */
     void updateFromParameters();
 
-    /** Shapes every sample of the buffer in place, sample by sample across channels. */
+    /** Shapes the buffer in place, sample by sample and within each sample channel by channel;
+        every shaped sample advances the drive ramp twice. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     float processSoftClip (float sample) noexcept;

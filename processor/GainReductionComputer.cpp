@@ -3,6 +3,8 @@
 */
 #include "GainReductionComputer.h"
 
+#include <cmath>
+
 float GainReductionComputer::coefficientFor (float sampleRateHz, float timeSeconds) noexcept
 {
     return 1.0f - std::exp (-1.0f / (sampleRateHz * timeSeconds));
@@ -45,10 +47,38 @@ void GainReductionComputer::setRatio (float ratio)
 
 void GainReductionComputer::computeLinearGain (const float* sideChain, float* gains, int numSamples)
 {
-    // Completed with the audio engine; until then the compressor passes audio at unity gain.
-    juce::ignoreUnused (sideChain);
     maxGainReduction.store (0.0f);
+    auto deepest = 0.0f;
 
     for (int i = 0; i < numSamples; ++i)
-        gains[i] = 1.0f;
+    {
+        // A silent sample gives minus infinity, which lands below the knee: no reduction.
+        const auto levelDb = 20.0f * std::log10 (std::abs (sideChain[i]));
+        const auto overshoot = levelDb - threshold;
+
+        auto reduction = 0.0f;
+
+        if (overshoot <= -kneeHalf)
+            reduction = 0.0f;
+        else if (overshoot <= kneeHalf) // never reached with a zero knee, so no division by zero
+        {
+            const auto intoKnee = overshoot + kneeHalf;
+            reduction = slope * 0.5f * (intoKnee * intoKnee) / knee;
+        }
+        else
+            reduction = slope * overshoot;
+
+        const auto difference = reduction - state;
+        state += difference * (difference < 0.0f ? alphaAttack : alphaRelease);
+        gains[i] = state;
+
+        if (deepest > state)
+        {
+            deepest = state;
+            maxGainReduction.store (state, std::memory_order_relaxed);
+        }
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        gains[i] = std::pow (10.0f, 0.05f * gains[i]);
 }

@@ -1,14 +1,42 @@
 /*
-  KestruneAudioProcessor: construction, preparation, parameters, state and the block chain;
-  SimpleCompressor's side chain and release logic.
+  KestruneAudioProcessor: construction, preparation, parameters, state, the block chain and
+  the meter level smoothing.
 */
 #include "PluginProcessor.h"
+
+#include "SmoothedTarget.h"
 
 #include <cmath>
 #include <vector>
 
 namespace
 {
+constexpr double meterFallSeconds = 0.3;
+constexpr float meterFloorDb = -60.0f;
+constexpr double gainRampSeconds = 0.02;
+
+// Below this the highest crossover (250 Hz) would reach Nyquist; above it the ramp step counts
+// leave int. Far outside what any audio interface runs at.
+constexpr double lowestUsableSampleRate = 1000.0;
+constexpr double highestUsableSampleRate = 1.0e7;
+
+// Longer blocks are processed in pieces of this size: it bounds every buffer and the stack
+// that juce::dsp::Gain takes for its per-sample gains (4 bytes per sample).
+constexpr int largestProcessedBlock = 8192;
+
+constexpr float thresholdRangeDb = -60.0f; // "threshold" 0..100 onto 0..-60 dB
+constexpr float thresholdParameterRange = 100.0f;
+constexpr float compressorRatio = 4.0f;    // the curve's ratio; "ratio" only feeds the make-up estimate
+constexpr float fastAttackMs = 1.2f;
+constexpr float fastAttackKneeDb = 12.0f;
+constexpr float slowAttackMs = 20.0f;
+constexpr float slowAttackKneeDb = 0.0f;
+
+float decibelsToGain (float levelDb) noexcept
+{
+    return juce::Decibels::decibelsToGain (levelDb); // at or below -100 dB gives 0
+}
+
 template <typename ParameterType>
 ParameterType* findParameter (juce::AudioProcessorValueTreeState& tree, const char* parameterId)
 {
@@ -106,28 +134,6 @@ bool hasDuplicateAttributes (const juce::XmlElement& root)
 } // namespace
 
 //==============================================================================
-void SimpleCompressor::prepare (const juce::dsp::ProcessSpec& spec)
-{
-    gainReductionComputer.prepare (spec.sampleRate);
-    sidechainBuffer.setSize (2, (int) spec.maximumBlockSize);
-}
-
-void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>& context)
-{
-    juce::ignoreUnused (context);
-}
-
-void SimpleCompressor::updateReleaseTime (juce::AudioPlayHead* playHead, juce::AudioParameterChoice* releaseSync)
-{
-    juce::ignoreUnused (playHead, releaseSync);
-}
-
-void SimpleCompressor::updateBpmField (juce::TextEditor& field)
-{
-    juce::ignoreUnused (field);
-}
-
-//==============================================================================
 KestruneAudioProcessor::KestruneAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -215,16 +221,28 @@ const juce::String KestruneAudioProcessor::getName() const
 
 void KestruneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (0, samplesPerBlock),
-                                        (juce::uint32) getTotalNumOutputChannels() };
-
-    constexpr double meterFallSeconds = 0.3;
-    constexpr float meterFloorDb = -60.0f;
-
-    for (auto* level : { &outputLevelLeft, &outputLevelRight, &inputLevelLeft, &inputLevelRight })
+    if (! (sampleRate >= lowestUsableSampleRate && sampleRate <= highestUsableSampleRate) || samplesPerBlock <= 0)
     {
-        level->reset (sampleRate, meterFallSeconds);
-        level->setTargetValue (meterFloorDb);
+        preparedBlockSize = 0;
+        return;
+    }
+
+    const auto processedBlockSize = juce::jmin (samplesPerBlock, largestProcessedBlock);
+    const auto numChannels = getTotalNumOutputChannels();
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) processedBlockSize, (juce::uint32) numChannels };
+
+    {
+        const juce::ScopedLock lock (meterLock);
+
+        for (auto* level : { &outputLevelLeft, &outputLevelRight, &inputLevelLeft, &inputLevelRight })
+        {
+            level->reset (sampleRate, meterFallSeconds);
+            SmoothedTarget::set (*level, meterFloorDb);
+        }
+
+        // Pushes on the audio thread then reuse this storage and never allocate.
+        inputFifo.reserve (numChannels, processedBlockSize);
+        outputFifo.reserve (numChannels, processedBlockSize);
     }
 
     compressor.prepare (spec);
@@ -236,7 +254,12 @@ void KestruneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     highPassFilter.prepare (spec);
 
     for (auto& band : bandBuffers)
-        band.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
+        band.setSize (numChannels, processedBlockSize);
+
+    parallelCopy.setSize (numChannels, processedBlockSize);
+
+    preparedChannels = numChannels;
+    preparedBlockSize = processedBlockSize;
 }
 
 void KestruneAudioProcessor::releaseResources()
@@ -248,18 +271,188 @@ void KestruneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     juce::ignoreUnused (midiMessages);
     juce::ScopedNoDenormals noDenormals;
 
-    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
+    const auto numSamples = buffer.getNumSamples();
+    const auto bufferChannels = buffer.getNumChannels();
+
+    for (auto channel = getTotalNumInputChannels(); channel < juce::jmin (getTotalNumOutputChannels(), bufferChannels); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    if (preparedBlockSize <= 0)
+    {
+        buffer.clear();
+        return;
+    }
+
+    // Channels beyond the prepared layout have no filter state or band storage.
+    const auto numChannels = juce::jmin (bufferChannels, preparedChannels);
+
+    for (auto channel = numChannels; channel < bufferChannels; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    if (numChannels == bufferChannels && numSamples <= preparedBlockSize)
+    {
+        processPreparedBlock (buffer);
+        return;
+    }
+
+    // A block longer than prepared (or wider) runs as consecutive blocks of the prepared size,
+    // each a view onto the host's buffer, so no storage is overrun and nothing is allocated.
+    int start = 0;
+
+    do
+    {
+        const auto length = juce::jmin (preparedBlockSize, numSamples - start);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, start, length);
+        processPreparedBlock (piece);
+        start += length;
+    } while (start < numSamples);
+}
+
+void KestruneAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buffer)
+{
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+    juce::dsp::AudioBlock<float> block (buffer);
+    const juce::dsp::ProcessContextReplacing<float> blockContext (block);
+
+    // The input gain's target was set by the previous block, so "masterInput" acts one block late.
+    inputGain.process (blockContext);
+    inputFifo.push (buffer);
+
+    compressor.updateReleaseTime (getPlayHead(), releaseSyncParam);
+
+    inputGain.setGainLinear (decibelsToGain (masterInputParam->get()));
+    inputGain.setRampDurationSeconds (gainRampSeconds);
+    outputGain.setGainLinear (decibelsToGain (masterOutputParam->get()));
+    outputGain.setRampDurationSeconds (gainRampSeconds);
+    lowEndMakeupGain.setGainLinear (decibelsToGain (lowEndMakeupParam->get()));
+    lowEndMakeupGain.setRampDurationSeconds (gainRampSeconds);
+
+    auto& computer = compressor.gainReductionComputer;
+    computer.setThreshold ((thresholdRangeDb * compressor.thresholdParam->get()) / thresholdParameterRange);
+    computer.setRatio (compressorRatio);
+
+    if (compressor.attackParam->get())
+    {
+        computer.setAttackTime (fastAttackMs);
+        computer.setKnee (fastAttackKneeDb);
+    }
+    else
+    {
+        computer.setAttackTime (slowAttackMs);
+        computer.setKnee (slowAttackKneeDb);
+    }
+
+    distortion.updateFromParameters();
+    splitIntoBands (buffer);
+
+    // Bypassed: the block leaves with only the input gain; the settings above keep following
+    // the parameters.
+    if (compressor.bypassParam->get())
+        return;
+
+    auto& lowBand = bandBuffers[0];
+    parallelCopy.makeCopyOf (lowBand, true);
+
+    juce::dsp::AudioBlock<float> lowBlock (lowBand);
+    const juce::dsp::ProcessContextReplacing<float> lowContext (lowBlock);
+    const auto compressorRuns = ! compressor.compBypassParam->get();
+
+    if (compressorRuns)
+        compressor.process (lowContext);
+
+    const auto makeupDb = compressorRuns && compressor.makeupParam->get()
+                            ? automaticMakeupDb (computer.attackTime, computer.releaseTime, computer.threshold,
+                                                 compressor.ratioParam->get())
+                            : lowEndMakeupParam->get();
+    lowEndMakeupGain.setGainLinear (decibelsToGain (makeupDb));
+    lowEndMakeupGain.process (lowContext);
+
+    if (! distortion.distortionBypassParam->get())
+        distortion.process (parallelCopy);
+
+    buffer.clear();
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        buffer.addFrom (channel, 0, lowBand, channel, 0, numSamples);
+
+    if (! compressor.soloParam->get())
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.addFrom (channel, 0, bandBuffers[1], channel, 0, numSamples);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        buffer.addFrom (channel, 0, parallelCopy, channel, 0, numSamples);
+
+    outputGain.process (blockContext);
+    outputFifo.push (buffer);
 }
 
 void KestruneAudioProcessor::splitIntoBands (const juce::AudioBuffer<float>& buffer)
 {
-    juce::ignoreUnused (buffer);
+    for (auto& band : bandBuffers)
+        band.makeCopyOf (buffer, true); // within the prepared size, so the storage is reused
+
+    const auto crossoverHz = lowPassCompParam->get();
+    lowPassFilter.setCutoffFrequency (crossoverHz);
+    highPassFilter.setCutoffFrequency (crossoverHz);
+
+    juce::dsp::AudioBlock<float> lowBlock (bandBuffers[0]);
+    juce::dsp::AudioBlock<float> highBlock (bandBuffers[1]);
+    lowPassFilter.process (juce::dsp::ProcessContextReplacing<float> (lowBlock));
+    highPassFilter.process (juce::dsp::ProcessContextReplacing<float> (highBlock));
+}
+
+float KestruneAudioProcessor::automaticMakeupDb (float attackTime, float releaseTime, float threshold, float ratio) noexcept
+{
+    // Fitted curve; every constant is the single-precision value it was fitted with, so some are
+    // written as the float differences they came from (0.15f - 0.1f is not 0.05f).
+    constexpr float shortestAttack = 0.0001f;
+    constexpr float attackSpan = 0.1f - 0.0001f;
+    constexpr float shortestRelease = 0.001f;
+    constexpr float releaseSpan = 1.5f - 0.001f;
+    constexpr float lowMix = 0.1f;
+    constexpr float mixSpan = 0.15f - 0.1f;
+    constexpr float smallestRatio = 1.0001f;
+    constexpr float reductionShare = 0.75f;
+    constexpr float calibration = 1.0864406824111938f; // the float with the bits 0x3f8b107d
+
+    const auto attack = attackTime - shortestAttack;
+    const auto attackCurve = std::exp ((attack / attackSpan) * -10.0f);
+
+    auto attackWeight = (1.0f - attackCurve) * -8.0f + 10.0f; // 10 falling towards 2
+    if (2.0f > attackWeight)
+        attackWeight = 2.0f;
+
+    const auto mix = ((attack * mixSpan) / attackSpan) + lowMix;
+    const auto releasePosition = (releaseTime - shortestRelease) / releaseSpan;
+    const auto releaseMix = std::pow (mix / lowMix, releasePosition) * lowMix;
+    const auto chosenMix = mix < releaseMix ? mix : releaseMix;
+
+    const auto usedRatio = ratio > 1.0f ? ratio : smallestRatio;
+    const auto depth = std::abs (threshold);
+    const auto halfReduction = (depth - (depth / usedRatio - 1.0f)) * 0.5f;
+    const auto reduction = halfReduction > 1.0f ? reductionShare * halfReduction : 0.0f;
+
+    return ((reduction * attackWeight) * chosenMix) * calibration;
 }
 
 void KestruneAudioProcessor::processLevelValue (LevelSmoother& smoother, float levelDb, float skipSteps) const
 {
-    juce::ignoreUnused (smoother, levelDb, skipSteps);
+    // Truncated towards zero; a negative or NaN count skips nothing, and anything beyond any
+    // ramp length finishes the ramp (so the cast cannot overflow).
+    constexpr float longestSkip = 1.0e9f;
+    const auto steps = skipSteps >= 1.0f ? (int) juce::jmin (skipSteps, longestSkip) : 0;
+
+    // JUCE's skip is exactly this rule: past the end the ramp finishes, otherwise it moves on
+    // by step size x steps.
+    smoother.skip (steps);
+
+    if (compressor.bypassParam->get())
+        SmoothedTarget::set (smoother, meterFloorDb);
+    else if (smoother.getCurrentValue() > levelDb)
+        SmoothedTarget::set (smoother, levelDb);
+    else
+        smoother.setCurrentAndTargetValue (levelDb);
 }
 
 //==============================================================================

@@ -1,6 +1,6 @@
 /*
-  The plug-in's processor, its low-band compressor and the lock-free block hand-over to the
-  editor's meters.
+  The plug-in's processor: parameters, state, preparation, the block chain and the meter
+  levels handed to the editor.
 */
 #pragma once
 
@@ -8,89 +8,10 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "Distortion.h"
-#include "GainReductionComputer.h"
+#include "Fifo.h"
+#include "SimpleCompressor.h"
 
 #include <array>
-#include <atomic>
-
-namespace juce
-{
-class TextEditor;
-}
-
-//==============================================================================
-/** Single-producer single-consumer hand-over with a fixed number of slots; a push into a
-    full FIFO drops the item instead of replacing the one that waits. */
-template <typename ItemType, int numSlots>
-class Fifo
-{
-public:
-    /** Audio thread: copies the item in when a slot is free; false when the item was dropped. */
-    bool push (const ItemType& item)
-    {
-        const auto scope = fifo.write (1);
-
-        if (scope.blockSize1 + scope.blockSize2 < 1)
-            return false;
-
-        buffers[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = item;
-        return true;
-    }
-
-    /** Message thread: copies the waiting item out; false (and item untouched) when none waits. */
-    bool pull (ItemType& item)
-    {
-        const auto scope = fifo.read (1);
-
-        if (scope.blockSize1 + scope.blockSize2 < 1)
-            return false;
-
-        item = buffers[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
-        return true;
-    }
-
-private:
-    juce::AbstractFifo fifo { numSlots };
-    std::array<ItemType, (size_t) numSlots> buffers;
-};
-
-//==============================================================================
-/** Feed-forward compressor of the low band; also holds the tempo logic of its release. */
-class SimpleCompressor : private juce::dsp::ProcessorBase
-{
-public:
-    SimpleCompressor() = default;
-    ~SimpleCompressor() override = default;
-
-    void prepare (const juce::dsp::ProcessSpec& spec) override;
-    void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
-    void reset() override {}
-
-    /** Audio thread, once per block: picks the release from the host tempo, the typed tempo
-        or the "Release" switch. */
-    void updateReleaseTime (juce::AudioPlayHead* playHead, juce::AudioParameterChoice* releaseSync);
-
-    /** Message thread, every editor tick: keeps the tempo field, the working tempo and "bpm" in step. */
-    void updateBpmField (juce::TextEditor& field);
-
-    float releaseMs = 500.0f;
-    std::atomic<float> tempoBpm { 120.0f };
-
-    juce::AudioParameterBool* bypassParam = nullptr;
-    juce::AudioParameterBool* compBypassParam = nullptr;
-    juce::AudioParameterBool* makeupParam = nullptr;
-    juce::AudioParameterFloat* thresholdParam = nullptr;
-    juce::AudioParameterFloat* ratioParam = nullptr;
-    juce::AudioParameterBool* soloParam = nullptr;
-    juce::AudioParameterBool* attackParam = nullptr;
-    juce::AudioParameterBool* releaseParam = nullptr;
-    juce::AudioParameterBool* syncParam = nullptr;
-    juce::AudioParameterBool* manualParam = nullptr;
-    juce::AudioParameterFloat* bpmParam = nullptr;
-
-    GainReductionComputer gainReductionComputer;
-    juce::AudioBuffer<float> sidechainBuffer;
-};
 
 //==============================================================================
 class KestruneAudioProcessor : public juce::AudioProcessor
@@ -130,7 +51,9 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    /** Message thread: advances a meter smoother by skipSteps, then rises at once or falls ramped. */
+    /** Message thread, under meterLock: advances a meter smoother by skipSteps (truncated), then
+        takes levelDb at once when it is not below the current value, or ramps down to it; while
+        "bypass" is on it ramps towards -60 dB instead. */
     void processLevelValue (LevelSmoother& smoother, float levelDb, float skipSteps) const;
 
     juce::AudioProcessorValueTreeState apvts;
@@ -146,12 +69,24 @@ public:
     Fifo<juce::AudioBuffer<float>, 2> inputFifo;
     Fifo<juce::AudioBuffer<float>, 2> outputFifo;
 
+    /** Keeps prepareToPlay's reset of the four level smoothers and of the FIFO slots apart from
+        the editor's meter work. The editor's timer holds it (juce::ScopedLock) around each tick's
+        pulls of inputFifo and outputFifo, its processLevelValue calls and the smoothers'
+        getNextValue calls. The audio thread never takes it: processBlock's pushes need no lock. */
+    juce::CriticalSection meterLock;
+
 private:
     friend class ProcessorInspector; // lets the tests look at the band buffers and filters
 
+    /** Steps after the denormal mode and channel clearing, on a block no longer than prepared. */
+    void processPreparedBlock (juce::AudioBuffer<float>& buffer);
     void splitIntoBands (const juce::AudioBuffer<float>& buffer);
     /** A restored tree with every parameter present and every value a finite number. */
     juce::ValueTree withUsableParameterValues (juce::ValueTree newState) const;
+
+    /** The automatic make-up in dB for the compressor's attack and release times (s), its
+        threshold (dB) and the "ratio" value. */
+    static float automaticMakeupDb (float attackTime, float releaseTime, float threshold, float ratio) noexcept;
 
     juce::AudioParameterFloat* masterInputParam = nullptr;
     juce::AudioParameterFloat* masterOutputParam = nullptr;
@@ -161,6 +96,10 @@ private:
     juce::dsp::LinkwitzRileyFilter<float> highPassFilter;
     juce::dsp::LinkwitzRileyFilter<float> lowPassFilter;
     std::array<juce::AudioBuffer<float>, 2> bandBuffers;
+
+    juce::AudioBuffer<float> parallelCopy; // the shaper's copy of the low band, sized once in prepareToPlay
+    int preparedBlockSize = 0;             // 0 until a usable prepareToPlay: blocks then come out silent
+    int preparedChannels = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneAudioProcessor)
 };

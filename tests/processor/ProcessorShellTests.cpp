@@ -1,15 +1,9 @@
 /*
   The processor shell: identity, bus layouts, preparation and the trivial overrides.
 */
-#include "PluginProcessor.h"
+#include "ProcessorTestRig.h"
 
 #include <gtest/gtest.h>
-
-class ProcessorInspector
-{
-public:
-    static const juce::AudioBuffer<float>& band (const KestruneAudioProcessor& p, size_t index) { return p.bandBuffers[index]; }
-};
 
 namespace
 {

@@ -1,0 +1,60 @@
+/*
+  The low-band compressor: peak side chain over all channels, the gain computer, and the
+  tempo logic of its release.
+*/
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "GainReductionComputer.h"
+
+#include <atomic>
+
+namespace juce
+{
+class TextEditor;
+}
+
+/** Feed-forward compressor of the low band; also holds the tempo logic of its release. */
+class SimpleCompressor : private juce::dsp::ProcessorBase
+{
+public:
+    SimpleCompressor() = default;
+    ~SimpleCompressor() override = default;
+
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+
+    /** Compresses the block in place; every channel gets the same per-sample gain. */
+    void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
+    void reset() override {}
+
+    /** Audio thread, once per block: picks the release from the host tempo ("sync"), the
+        working tempo ("manual") or the "Release" switch. Without a usable host tempo while
+        "sync" is on the release stays as it was. */
+    void updateReleaseTime (juce::AudioPlayHead* playHead, juce::AudioParameterChoice* releaseSync);
+
+    /** Message thread, every editor tick: while "sync" is on the field shows tempoBpm read-only;
+        otherwise the typed number becomes tempoBpm and is written to "bpm". */
+    void updateBpmField (juce::TextEditor& field);
+
+    float releaseMs = 500.0f;
+    std::atomic<float> tempoBpm { 120.0f };
+
+    juce::AudioParameterBool* bypassParam = nullptr;
+    juce::AudioParameterBool* compBypassParam = nullptr;
+    juce::AudioParameterBool* makeupParam = nullptr;
+    juce::AudioParameterFloat* thresholdParam = nullptr;
+    juce::AudioParameterFloat* ratioParam = nullptr;
+    juce::AudioParameterBool* soloParam = nullptr;
+    juce::AudioParameterBool* attackParam = nullptr;
+    juce::AudioParameterBool* releaseParam = nullptr;
+    juce::AudioParameterBool* syncParam = nullptr;
+    juce::AudioParameterBool* manualParam = nullptr;
+    juce::AudioParameterFloat* bpmParam = nullptr;
+
+    GainReductionComputer gainReductionComputer;
+
+    /** Channel 0: side-chain level; channel 1: scratch magnitudes, then the per-sample gains. */
+    juce::AudioBuffer<float> sidechainBuffer;
+};
