@@ -4,6 +4,8 @@
 */
 #pragma once
 
+#include "Render.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -73,6 +75,19 @@ namespace ImageChecks
     inline int countPainted (const juce::Image& image, juce::Rectangle<int> area)
     {
         return countPixels (image, area, [] (juce::Colour c) { return c.getAlpha() > 0; });
+    }
+
+    /** Renders a part as the only child of a parent that is enabled or not, so that a
+        disabled part is disabled through its parent, as the editor's locked controls are. */
+    inline juce::Image renderInParent (juce::Component& part, int width, int height, bool parentEnabled = true)
+    {
+        juce::Component parent;
+        parent.addAndMakeVisible (part);
+        parent.setEnabled (parentEnabled);
+        part.setBounds (0, 0, width, height);
+        auto image = Render::renderComponent (parent, width, height);
+        parent.removeChildComponent (&part);
+        return image;
     }
 
     /** True when both images have the same size and the same pixels. */
