@@ -268,4 +268,146 @@ TEST_F (OfflineHost, DescribesThePlugin)
     EXPECT_TRUE (run.output.contains ("Buses: Stereo in, Stereo out")) << run.output;
     EXPECT_TRUE (run.output.contains ("Threshold = 0.00")) << run.output;
 }
+double rmsDb (const juce::AudioBuffer<float>& buffer)
+{
+    double sum = 0.0;
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            sum += (double) buffer.getSample (channel, i) * buffer.getSample (channel, i);
+
+    return 10.0 * std::log10 (sum / (buffer.getNumChannels() * (double) buffer.getNumSamples()));
+}
+
+/** The number after "deepest gain reduction" in the summary. */
+double reportedGainReduction (const juce::String& output)
+{
+    return output.fromFirstOccurrenceOf ("deepest gain reduction ", false, false).getDoubleValue();
+}
+
+TEST_F (OfflineHost, DefaultSettingsDoubleTheLowBandOfTheExample)
+{
+    const auto output = inFolder ("rendered.wav");
+    const auto run = runHost ({ exampleClip.getFullPathName(), output.getFullPathName() });
+    ASSERT_EQ (run.exitCode, exitSuccess) << run.output;
+
+    // The clip's energy lies mostly below the 200 Hz crossover, which the chain adds twice:
+    // close to +6 dB, less the high band's share.
+    const auto gainDb = rmsDb (readWav (output).samples) - rmsDb (readWav (exampleClip).samples);
+    EXPECT_GT (gainDb, 4.0);
+    EXPECT_LT (gainDb, 6.5);
+    EXPECT_EQ (reportedGainReduction (run.output), 0.0) << run.output;
+}
+
+struct GainReductionCase
+{
+    const char* name;
+    juce::StringArray settings;
+    double expectedDb;
+};
+
+TEST_F (OfflineHost, MeasuresTheCompressorsGainReduction)
+{
+    // A DC level of -6.02 dBFS, faded in slowly so the crossover does not overshoot: the low
+    // band carries all of it, and the compressor settles at slope -0.75 times the overshoot.
+    constexpr double sampleRate = 48000.0, fadeSeconds = 0.2, holdSeconds = 1.0;
+    constexpr float level = 0.5f;
+    juce::AudioBuffer<float> dc (1, (int) ((fadeSeconds + holdSeconds) * sampleRate));
+
+    for (int i = 0; i < dc.getNumSamples(); ++i)
+        dc.setSample (0, i, level * (float) juce::jmin (1.0, i / (fadeSeconds * sampleRate)));
+
+    const auto input = inFolder ("dc.wav");
+    writeWav (input, dc, sampleRate, 32);
+    const auto levelDb = 20.0 * std::log10 (level);
+
+    const GainReductionCase cases[] {
+        { "threshold -36 dB", { "--set", "threshold=60" }, -0.75 * (levelDb + 36.0) },
+        { "threshold -18 dB, hard knee", { "--set", "threshold=30", "--set", "Attack=Off" }, -0.75 * (levelDb + 18.0) },
+        { "threshold 0 dB", {}, 0.0 },
+        { "compressor bypassed", { "--set", "threshold=60", "--set", "compBypass=On" }, 0.0 },
+    };
+
+    for (const auto& gainCase : cases)
+    {
+        SCOPED_TRACE (gainCase.name);
+        juce::StringArray arguments { input.getFullPathName(), inFolder ("out.wav").getFullPathName() };
+        arguments.addArray (gainCase.settings);
+        const auto run = runHost (arguments);
+        ASSERT_EQ (run.exitCode, exitSuccess) << run.output;
+        EXPECT_NEAR (reportedGainReduction (run.output), gainCase.expectedDb, 0.2) << run.output;
+    }
+}
+
+/** The low band's gain g, least squares over [start, end): from a render with the compressor
+    (L g + L) and one without (2 L), both with the low band soloed and no shaper or make-up. */
+double lowBandGainDb (const juce::AudioBuffer<float>& compressed, const juce::AudioBuffer<float>& doubled, int start, int end)
+{
+    double product = 0.0, energy = 0.0;
+
+    for (int i = start; i < end; ++i)
+    {
+        const auto lowBand = 0.5 * doubled.getSample (0, i);
+        product += (compressed.getSample (0, i) - lowBand) * lowBand;
+        energy += lowBand * lowBand;
+    }
+
+    return 20.0 * std::log10 (product / energy);
+}
+
+TEST_F (OfflineHost, TheSyncedReleaseFollowsTheHostTempo)
+{
+    // A loud 50 Hz burst drives the compressor deep; the quiet tone after it stays below the
+    // threshold, so the reduction decays with the release time alone. Sixteen sixteenths are
+    // 4 s at 60 bpm and 1 s at 240 bpm.
+    constexpr double sampleRate = 48000.0, burstSeconds = 0.5, tailSeconds = 1.0, frequency = 50.0;
+    constexpr double loud = 0.5, quiet = 0.00316; // -6 and -50 dBFS
+    constexpr double windowSeconds = 0.04, laterSeconds = 0.25;
+    juce::AudioBuffer<float> burst (1, (int) ((burstSeconds + tailSeconds) * sampleRate));
+
+    for (int i = 0; i < burst.getNumSamples(); ++i)
+        burst.setSample (0, i, (float) ((i < burstSeconds * sampleRate ? loud : quiet)
+                                        * std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate)));
+
+    const auto input = inFolder ("burst.wav");
+    writeWav (input, burst, sampleRate, 32);
+
+    const auto render = [&] (const char* tempo, bool compressorOn)
+    {
+        const auto output = inFolder ("out.wav");
+        const auto run = runHost ({ input.getFullPathName(), output.getFullPathName(), "--tempo", tempo, "--set",
+                                    "threshold=60", "--set", "sync=On", "--set", "releaseSync=16", "--set", "solo=On",
+                                    "--set", "distortionBypass=On", "--set", "makeup=Off", "--set",
+                                    compressorOn ? "compBypass=Off" : "compBypass=On" });
+        EXPECT_EQ (run.exitCode, exitSuccess) << run.output;
+        return readWav (output).samples;
+    };
+
+    const struct
+    {
+        const char* tempo;
+        double releaseSeconds;
+    } cases[] { { "60", 4.0 }, { "240", 1.0 } };
+
+    for (const auto& tempoCase : cases)
+    {
+        SCOPED_TRACE (tempoCase.tempo);
+        const auto compressed = render (tempoCase.tempo, true);
+        const auto doubled = render (tempoCase.tempo, false);
+        ASSERT_EQ (compressed.getNumSamples(), burst.getNumSamples());
+        ASSERT_EQ (doubled.getNumSamples(), burst.getNumSamples());
+
+        const auto burstEnd = (int) (burstSeconds * sampleRate);
+        const auto window = (int) (windowSeconds * sampleRate);
+        const auto later = burstEnd + (int) (laterSeconds * sampleRate);
+        const auto atEndDb = lowBandGainDb (compressed, doubled, burstEnd - window, burstEnd);
+        const auto laterDb = lowBandGainDb (compressed, doubled, later, later + window);
+        ASSERT_LT (atEndDb, -10.0);
+
+        // The reduction in dB decays exponentially with the release time as time constant.
+        const auto measuredSeconds = (laterSeconds + windowSeconds / 2.0) / std::log (atEndDb / laterDb);
+        EXPECT_NEAR (measuredSeconds, tempoCase.releaseSeconds, 0.1 * tempoCase.releaseSeconds)
+            << atEndDb << " dB, then " << laterDb << " dB";
+    }
+}
 } // namespace
