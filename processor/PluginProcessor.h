@@ -62,17 +62,22 @@ public:
     juce::dsp::Gain<float> outputGain;
     juce::dsp::Gain<float> lowEndMakeupGain;
     juce::dsp::Gain<float> inputGain;
+
+    // Meter levels in dB; touched only under meterLock.
     LevelSmoother outputLevelLeft { -60.0f };
     LevelSmoother outputLevelRight { -60.0f };
     LevelSmoother inputLevelLeft { -60.0f };
     LevelSmoother inputLevelRight { -60.0f };
+
+    // Snapshots after the input gain and of the processed block; pull them under meterLock.
     Fifo<juce::AudioBuffer<float>, 2> inputFifo;
     Fifo<juce::AudioBuffer<float>, 2> outputFifo;
 
     /** Keeps prepareToPlay's reset of the four level smoothers and of the FIFO slots apart from
         the editor's meter work. The editor's timer holds it (juce::ScopedLock) around each tick's
         pulls of inputFifo and outputFifo, its processLevelValue calls and the smoothers'
-        getNextValue calls. The audio thread never takes it: processBlock's pushes need no lock. */
+        getNextValue calls. The audio thread never takes it: processBlock's pushes need no lock.
+        Hold it only briefly: a host may call prepareToPlay from its audio thread. */
     juce::CriticalSection meterLock;
 
 private:
