@@ -74,6 +74,13 @@ namespace
     /** Reads the options that apply to every scene; returns an error text or an empty one. */
     juce::String readOptions (const juce::ArgumentList& args, Render::SceneOptions& o)
     {
+        static const juce::StringArray known { "--size", "--scale", "--value", "--on", "--off", "--disabled", "--text",
+                                               "--levels", "--peaks", "--gain-reduction", "--background", "--all" };
+
+        for (const auto& arg : args.arguments)
+            if (arg.isOption() && ! known.contains (arg.isLongOption() ? arg.text.upToFirstOccurrenceOf ("=", false, false) : arg.text))
+                return "unknown option " + arg.text;
+
         if (args.containsOption ("--size"))
         {
             const auto text = args.getValueForOption ("--size");
