@@ -3,6 +3,7 @@
   the meter level smoothing.
 */
 #include "PluginProcessor.h"
+#include "PluginEditor.h"
 
 #include "SmoothedTarget.h"
 
@@ -463,7 +464,7 @@ bool KestruneAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* KestruneAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KestruneAudioProcessorEditor (*this);
 }
 
 bool KestruneAudioProcessor::hasEditor() const { return true; }

@@ -12,6 +12,7 @@ namespace
 {
     constexpr int maximumSide = 8192; // pixels; keeps a typo from allocating gigabytes
     constexpr float minimumScale = 0.25f, maximumScale = 8.0f;
+    constexpr int maximumTicks = 1000; // half a minute of metering
 
     const char* const usage =
         "usage: varnholt-render --list\n"
@@ -28,7 +29,10 @@ namespace
         "  --levels=L[,R]           meter levels in dB (default -60)\n"
         "  --peaks=L[,R]            meter peak-hold values in dB (default: the levels)\n"
         "  --gain-reduction=G[,P]   gain reduction and its peak in dB (default 0)\n"
-        "  --background=AARRGGBB    colour behind the part (default ff161718, 00000000 transparent)\n";
+        "  --background=AARRGGBB    colour behind the part (default ff161718, 00000000 transparent)\n"
+        "  --params=ID=V[,ID=V...]  editor: plain parameter values by ID (e.g. bypass=1,threshold=40)\n"
+        "  --tone=L                 editor: peak of the 80 Hz tone pushed through, in dBFS (default -12)\n"
+        "  --ticks=N                editor: timer ticks over the tone, 0 to 1000 (default 30)\n";
 
     int fail (const juce::String& message)
     {
@@ -168,6 +172,40 @@ namespace
                 return "--background wants a hex colour AARRGGBB";
 
             o.background = juce::Colour ((juce::uint32) text.getHexValue64());
+        }
+
+        if (args.containsOption ("--params"))
+        {
+            for (const auto& item : juce::StringArray::fromTokens (args.getValueForOption ("--params"), ",", {}))
+            {
+                const auto id = item.upToFirstOccurrenceOf ("=", false, false).trim();
+                const auto v = parseNumber (item.fromFirstOccurrenceOf ("=", false, false));
+
+                if (id.isEmpty() || ! item.contains ("=") || ! v)
+                    return "--params wants ID=V pairs separated by commas";
+
+                o.parameters.emplace_back (id, (float) *v);
+            }
+        }
+
+        if (args.containsOption ("--tone"))
+        {
+            const auto v = parseNumber (args.getValueForOption ("--tone"));
+
+            if (! v || *v < -100.0 || *v > 24.0)
+                return "--tone wants a level from -100 to 24 dBFS";
+
+            o.toneLevel = (float) *v;
+        }
+
+        if (args.containsOption ("--ticks"))
+        {
+            const auto v = parseNumber (args.getValueForOption ("--ticks"));
+
+            if (! v || *v < 0 || *v > maximumTicks || *v != std::floor (*v))
+                return "--ticks wants a whole number from 0 to " + juce::String (maximumTicks);
+
+            o.ticks = (int) *v;
         }
 
         return {};

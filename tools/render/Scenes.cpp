@@ -4,6 +4,8 @@
 */
 #include "Scenes.h"
 
+#include "EditorScenes.h"
+
 #include "Buttons.h"
 #include "Labels.h"
 #include "SliderLAF.h"
@@ -241,6 +243,7 @@ namespace Render
                                 },
                                 toggleStates() });
 
+            addEditorScenes (scenes);
             return scenes;
         }
     } // namespace

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Render
@@ -28,6 +29,9 @@ namespace Render
         float rightLevel = -60.0f;
         float gainReduction = 0.0f;
         std::optional<float> leftPeak, rightPeak, gainReductionPeak; // none: the level itself
+        std::vector<std::pair<juce::String, float>> parameters; // editor scenes: plain values by parameter ID
+        float toneLevel = -12.0f;                               // editor scenes: peak of the tone, dBFS
+        int ticks = 30;                                         // editor scenes: timer ticks over the tone
     };
 
     /** One of the states a scene is rendered in by default, by name. */
