@@ -516,7 +516,7 @@ void KestruneAudioProcessorEditor::timerCallback()
     auto& plugin = audioProcessor;
 
     {
-        // Keeps prepareToPlay's reset of the FIFOs and smoothers out of this tick.
+        // Keeps prepareToPlay's reset of the FIFO slots out of the pulls.
         const juce::ScopedLock lock (plugin.meterLock);
 
         while (plugin.inputFifo.pull (inputBuffer))
@@ -526,21 +526,27 @@ void KestruneAudioProcessorEditor::timerCallback()
         while (plugin.outputFifo.pull (outputBuffer))
         {
         }
+    }
 
-        float inputLeft, inputRight, outputLeft, outputRight;
+    // The snapshots are the editor's own, so the levels are measured outside the lock.
+    float inputLeft, inputRight, outputLeft, outputRight;
 
-        if (inputBuffer.getNumChannels() == 1)
-        {
-            inputLeft = inputRight = peakDb (inputBuffer, 0);
-            outputLeft = outputRight = loudestDb (outputBuffer);
-        }
-        else
-        {
-            inputLeft = peakDb (inputBuffer, 0);
-            inputRight = peakDb (inputBuffer, 1);
-            outputLeft = peakDb (outputBuffer, 0);
-            outputRight = peakDb (outputBuffer, 1);
-        }
+    if (inputBuffer.getNumChannels() == 1)
+    {
+        inputLeft = inputRight = peakDb (inputBuffer, 0);
+        outputLeft = outputRight = loudestDb (outputBuffer);
+    }
+    else
+    {
+        inputLeft = peakDb (inputBuffer, 0);
+        inputRight = peakDb (inputBuffer, 1);
+        outputLeft = peakDb (outputBuffer, 0);
+        outputRight = peakDb (outputBuffer, 1);
+    }
+
+    {
+        // Keeps prepareToPlay's reset of the smoothers out of their steps.
+        const juce::ScopedLock lock (plugin.meterLock);
 
         plugin.processLevelValue (plugin.inputLevelLeft, inputLeft, levelSkipSteps);
         plugin.processLevelValue (plugin.inputLevelRight, inputRight, levelSkipSteps);

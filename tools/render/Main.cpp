@@ -79,7 +79,8 @@ namespace
     juce::String readOptions (const juce::ArgumentList& args, Render::SceneOptions& o)
     {
         static const juce::StringArray known { "--size", "--scale", "--value", "--on", "--off", "--disabled", "--text",
-                                               "--levels", "--peaks", "--gain-reduction", "--background", "--all" };
+                                               "--levels", "--peaks", "--gain-reduction", "--background", "--all",
+                                               "--params", "--tone", "--ticks" };
 
         for (const auto& arg : args.arguments)
             if (arg.isOption() && ! known.contains (arg.isLongOption() ? arg.text.upToFirstOccurrenceOf ("=", false, false) : arg.text))
