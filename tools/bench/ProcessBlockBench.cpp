@@ -35,7 +35,7 @@ struct SettingsVariant
 };
 
 // "Engaged" has every stage working: gains off unity, the compressor reducing by up to about
-// 20 dB on this signal (threshold -36 dB), the shaper at drive 60 and the release synced to the
+// 22 dB on this signal (threshold -36 dB), the shaper at drive 60 and the release synced to the
 // host's tempo.
 const std::vector<SettingsVariant> settingsVariants {
     { "default", {} },

@@ -6,6 +6,7 @@
 #include "OfflineRender.h"
 #include "PluginLoader.h"
 
+#include <cmath>
 #include <iostream>
 #include <unistd.h>
 
