@@ -8,6 +8,7 @@
 #include "SmoothedTarget.h"
 
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -108,6 +109,33 @@ bool isWellFormedUtf8 (const juce::uint8* bytes, size_t count) noexcept
     }
 
     return true;
+}
+
+/** True when a processing instruction follows the XML declaration. JUCE's XML parser loops
+    for ever on one inside an element that is followed by text, and the plug-in never writes
+    one, so such a block is refused instead of hanging the host. */
+bool hasProcessingInstructionAfterDeclaration (const juce::uint8* bytes, size_t count) noexcept
+{
+    const auto* begin = reinterpret_cast<const char*> (bytes);
+    const auto* end = begin + count;
+    const auto* text = begin;
+
+    while (text < end && juce::CharacterFunctions::isWhitespace (*text))
+        ++text;
+
+    const std::string_view declarationStart ("<?xml");
+    if ((size_t) (end - text) >= declarationStart.size()
+        && std::string_view (text, declarationStart.size()) == declarationStart)
+    {
+        const std::string_view rest (text, (size_t) (end - text));
+        const auto declarationEnd = rest.find ("?>");
+
+        if (declarationEnd == std::string_view::npos)
+            return false; // unterminated: the parser refuses it on its own
+        text += declarationEnd + 2;
+    }
+
+    return std::string_view (text, (size_t) (end - text)).find ("<?") != std::string_view::npos;
 }
 
 /** XML forbids an attribute twice on one element; JUCE's parser keeps both, and the
@@ -504,7 +532,9 @@ void KestruneAudioProcessor::setStateInformation (const void* data, int sizeInBy
         const auto storedLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
         const auto textLength = juce::jmin (storedLength, sizeInBytes - headerSize);
 
-        if (textLength > 0 && ! isWellFormedUtf8 (bytes + headerSize, (size_t) textLength))
+        if (textLength > 0
+            && (! isWellFormedUtf8 (bytes + headerSize, (size_t) textLength)
+                || hasProcessingInstructionAfterDeclaration (bytes + headerSize, (size_t) textLength)))
             return;
     }
 

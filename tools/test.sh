@@ -36,7 +36,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
     -DVARNHOLT_WARNINGS_AS_ERRORS=OFF
 cmake --build build-fuzz -j "$jobs" --target state_fuzzer
 mkdir -p build-fuzz/corpus
-./build-fuzz/tests/fuzz/state_fuzzer -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 \
+./build-fuzz/tests/fuzz/state_fuzzer -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 \
     build-fuzz/corpus tests/fuzz/seeds tests/fuzz/regressions
 
 echo "All tests passed."

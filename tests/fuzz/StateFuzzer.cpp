@@ -16,6 +16,7 @@ struct FuzzHost
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     KestruneAudioProcessor processor;
+    KestruneAudioProcessor copy;
 };
 
 FuzzHost* host = nullptr;
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
 
-    KestruneAudioProcessor copy;
+    auto& copy = host->copy;
     copy.setStateInformation (saved.getData(), (int) saved.getSize());
 
     const auto originals = processor.getParameters();

@@ -192,6 +192,8 @@ TEST (State, UntrustedBlocksThatCannotBeReadChangeNothing)
         { "malformed UTF-8", rawFrame ("<parameters><PARAM id=\"threshold\" value=\"50\"/></p\xd0\xd0\xd0" "arameters>") },
         { "UTF-8 cut off at the end", rawFrame ("<parameters><PARAM id=\"threshold\" value=\"50\"/></parameters>\xe2\x82") },
         { "overlong UTF-8", rawFrame ("<parameters><PARAM id=\"threshold\" value=\"50\"/>\xc0\xbc</parameters>") },
+        { "processing instruction inside the tree", frame ("<?xml version=\"1.0\"?> <parameters>x<?p?>y</parameters>") },
+        { "processing instruction before the root", frame ("<?p?><parameters/>") },
         { "attribute given twice", frame ("<parameters><PARAM id=\"bpm\" value=\"9\" value=\"3\"/></parameters>") },
     };
 
