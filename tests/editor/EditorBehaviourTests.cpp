@@ -1,0 +1,536 @@
+/*
+  The open editor: which controls the switches enable, which labels take presses, the Auto
+  Gain display, the label shortcuts under real mouse events, the 0 dB detent, the master knob
+  swap, the meter levels from audio pushed through the processor and the tempo field.
+*/
+#include "EditorTestSupport.h"
+
+#include <optional>
+#include <set>
+#include <thread>
+
+using namespace EditorTest;
+
+namespace
+{
+/** Counts the value changes of one parameter. */
+struct ChangeCounter : juce::AudioProcessorParameter::Listener
+{
+    ChangeCounter (KestruneAudioProcessor& processor, const juce::String& id)
+        : parameter (*processor.apvts.getParameter (id))
+    {
+        parameter.addListener (this);
+    }
+
+    ~ChangeCounter() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override { ++changes; }
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::AudioProcessorParameter& parameter;
+    int changes = 0;
+};
+
+void paintOnce (juce::Component& editor)
+{
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    juce::Graphics g (image);
+    editor.paint (g);
+}
+
+const char* const allControls[] {
+    "thresholdSlider", "masterOutputSlider", "masterInputSlider", "processingRangeSlider", "driveSlider",
+    "lowEndMakeupSlider", "releaseSyncSlider", "bypassButton", "autoGainButton", "distortionBypassButton",
+    "compBypassButton", "soloButton", "syncButton", "bpmButton", "attackButton", "releaseButton", "odButton",
+    "showOutputButton", "bpmTextEditor",
+};
+
+const char* const switchIds[] { "bypass", "compBypass", "distortionBypass", "sync", "manual", "makeup" };
+} // namespace
+
+//==============================================================================
+TEST (EditorBehaviour, SwitchStatesEnableControlsAndPickTheListenedLabels)
+{
+    struct Row
+    {
+        const char* name;
+        std::set<juce::String> on;       // of the six switches; the others are off
+        std::set<juce::String> disabled; // every other control is enabled
+        std::optional<bool> autoGainShown; // none: left as it was
+        bool listensToSyncRelease;
+        bool listensToShaperLabels;
+    };
+
+    const std::set<juce::String> allButBypass { "thresholdSlider", "masterOutputSlider", "masterInputSlider",
+                                                "processingRangeSlider", "driveSlider", "lowEndMakeupSlider",
+                                                "releaseSyncSlider", "autoGainButton", "distortionBypassButton",
+                                                "compBypassButton", "soloButton", "syncButton", "bpmButton",
+                                                "attackButton", "releaseButton", "odButton", "showOutputButton",
+                                                "bpmTextEditor" };
+    const std::set<juce::String> compressorLocked { "thresholdSlider", "attackButton", "syncButton", "bpmButton",
+                                                    "releaseButton", "releaseSyncSlider", "bpmTextEditor" };
+
+    const Row rows[] {
+        { "all off", {}, { "releaseSyncSlider", "bpmTextEditor" }, false, true, true },
+        { "auto gain", { "makeup" }, { "releaseSyncSlider", "bpmTextEditor", "lowEndMakeupSlider" }, true, true, true },
+        { "sync", { "sync", "makeup" }, { "bpmButton", "releaseButton", "bpmTextEditor", "lowEndMakeupSlider" }, true, true, true },
+        { "manual tempo", { "manual" }, { "syncButton", "releaseButton" }, false, true, true },
+        { "sync over manual", { "sync", "manual" }, { "bpmButton", "releaseButton", "bpmTextEditor" }, false, true, true },
+        { "compressor bypassed", { "compBypass", "makeup", "sync" }, compressorLocked, false, false, true },
+        { "shaper bypassed", { "distortionBypass" }, { "releaseSyncSlider", "bpmTextEditor", "odButton", "driveSlider" }, false, true, false },
+        { "both sections bypassed", { "compBypass", "distortionBypass", "manual" },
+          [&] { auto s = compressorLocked; s.insert ("odButton"); s.insert ("driveSlider"); return s; }(), false, false, false },
+        { "bypassed", { "bypass", "makeup" }, allButBypass, std::nullopt, true, false },
+        { "bypassed over everything", { "bypass", "compBypass", "distortionBypass", "sync", "manual", "makeup" },
+          allButBypass, std::nullopt, true, false },
+    };
+
+    for (const auto& row : rows)
+    {
+        // Once opened in that state (a restored project), once switched while open (the host).
+        for (const auto openFirst : { false, true })
+        {
+            SCOPED_TRACE (juce::String (row.name) + (openFirst ? ", changed while open" : ", opened in that state"));
+
+            EditorRig rig;
+            const auto applyState = [&]
+            {
+                rig.set ("od", 0.0f);
+
+                for (const auto* id : switchIds)
+                    rig.set (id, row.on.count (id) > 0 ? 1.0f : 0.0f);
+            };
+
+            if (openFirst)
+            {
+                rig.open();
+                applyState();
+            }
+            else
+            {
+                applyState();
+                rig.open();
+            }
+
+            auto& ui = rig.ui();
+
+            for (const auto* control : allControls)
+                EXPECT_EQ (ui.component (control).isEnabled(), row.disabled.count (control) == 0) << control;
+
+            if (row.autoGainShown)
+            {
+                EXPECT_EQ (ui.button ("autoGainButton").getToggleState(), *row.autoGainShown);
+            }
+
+            EXPECT_EQ (rig.value ("makeup") >= 0.5f, row.on.count ("makeup") > 0) << "the display never writes makeup";
+
+            if (! hasDisplay())
+                continue;
+
+            OnDesktop window (*rig.editor);
+            window.click (ui.label ("overdriveLabel"));
+            EXPECT_EQ (rig.value ("od") >= 0.5f, row.listensToShaperLabels) << "press on Overdrive";
+
+            const auto syncBefore = rig.value ("sync") >= 0.5f;
+            window.click (ui.label ("syncReleaseLabel"));
+            EXPECT_EQ ((rig.value ("sync") >= 0.5f) != syncBefore, row.listensToSyncRelease) << "press on Sync Release";
+        }
+    }
+}
+
+TEST (EditorBehaviour, HostChangeFromAnotherThreadReachesTheEditorOnTheMessageThread)
+{
+    EditorRig rig;
+    rig.open();
+    ASSERT_TRUE (rig.ui().component ("thresholdSlider").isEnabled());
+
+    std::thread host ([&] { setParameter (rig.processor, "compBypass", 1.0f); });
+    host.join();
+    pumpMessages();
+
+    EXPECT_TRUE (rig.ui().button ("compBypassButton").getToggleState());
+    EXPECT_FALSE (rig.ui().component ("thresholdSlider").isEnabled());
+    EXPECT_FALSE (rig.ui().button ("autoGainButton").getToggleState());
+
+    std::thread automation ([&] { setParameter (rig.processor, "distortionBypass", 1.0f); });
+    automation.join();
+    pumpMessages();
+
+    EXPECT_FALSE (rig.ui().component ("driveSlider").isEnabled());
+}
+
+TEST (EditorBehaviour, AutoGainShowsOffWhileTheCompressorIsBypassedAndMakeupKeepsItsValue)
+{
+    EditorRig rig;
+    rig.set ("makeup", 1.0f);
+    rig.open();
+    auto& ui = rig.ui();
+    auto& autoGain = ui.button ("autoGainButton");
+    auto& makeupKnob = ui.slider ("lowEndMakeupSlider");
+
+    EXPECT_TRUE (autoGain.getToggleState());
+    EXPECT_FALSE (makeupKnob.isEnabled());
+
+    rig.set ("compBypass", 1.0f);
+    EXPECT_FALSE (autoGain.getToggleState());
+    EXPECT_TRUE (autoGain.isEnabled());
+    EXPECT_TRUE (makeupKnob.isEnabled());
+    EXPECT_FLOAT_EQ (rig.value ("makeup"), 1.0f);
+
+    // Bypass locks everything and leaves the display as it was.
+    rig.set ("bypass", 1.0f);
+    EXPECT_FALSE (autoGain.getToggleState());
+    rig.set ("compBypass", 0.0f);
+    EXPECT_FALSE (autoGain.getToggleState());
+
+    rig.set ("bypass", 0.0f);
+    EXPECT_TRUE (autoGain.getToggleState());
+    EXPECT_FALSE (makeupKnob.isEnabled());
+
+    // A click on Auto Gain writes "makeup" before the switch logic reads it.
+    autoGain.triggerClick();
+    pumpMessages();
+    EXPECT_FLOAT_EQ (rig.value ("makeup"), 0.0f);
+    EXPECT_FALSE (autoGain.getToggleState());
+    EXPECT_TRUE (makeupKnob.isEnabled());
+}
+
+TEST (EditorBehaviour, LabelPressesActOncePerPress)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display with a window manager";
+
+    EditorRig rig;
+    rig.set ("od", 0.0f);
+    rig.open();
+    auto& ui = rig.ui();
+    OnDesktop window (*rig.editor);
+
+    ChangeCounter syncChanges (rig.processor, "sync");
+    ChangeCounter odChanges (rig.processor, "od");
+
+    struct Press
+    {
+        const char* label;
+        float odAfter, syncAfter;
+        int odChanges, syncChanges; // running totals
+    };
+
+    const Press presses[] {
+        { "syncReleaseLabel", 0.0f, 1.0f, 0, 1 },
+        { "syncReleaseLabel", 0.0f, 0.0f, 0, 2 },
+        { "overdriveLabel", 1.0f, 0.0f, 1, 2 },
+        { "overdriveLabel", 1.0f, 0.0f, 1, 2 }, // already on: nothing sent
+        { "softClippingLabel", 0.0f, 0.0f, 2, 2 },
+        { "softClippingLabel", 0.0f, 0.0f, 2, 2 },
+        { "dynamicsLabel", 0.0f, 0.0f, 2, 2 },   // not a shortcut
+        { "syncReleaseLabel", 0.0f, 1.0f, 2, 3 },
+    };
+
+    for (const auto& p : presses)
+    {
+        window.click (ui.label (p.label));
+        EXPECT_FLOAT_EQ (rig.value ("od"), p.odAfter) << p.label;
+        EXPECT_FLOAT_EQ (rig.value ("sync"), p.syncAfter) << p.label;
+        EXPECT_EQ (odChanges.changes, p.odChanges) << p.label;
+        EXPECT_EQ (syncChanges.changes, p.syncChanges) << p.label;
+        EXPECT_EQ (ui.button ("odButton").getToggleState(), p.odAfter >= 0.5f) << p.label;
+    }
+
+    // The press ran the switch logic: Sync on disables the release switch.
+    EXPECT_FALSE (ui.button ("releaseButton").isEnabled());
+}
+
+TEST (EditorBehaviour, PaintSnapsTheThreeGainKnobsToZeroInsideOneDecibel)
+{
+    struct Detent
+    {
+        const char* knob;
+        const char* id;
+        float value, after;
+    };
+
+    const Detent cases[] {
+        { "masterInputSlider", "masterInput", 0.5f, 0.0f },
+        { "masterInputSlider", "masterInput", -0.5f, 0.0f },
+        { "masterInputSlider", "masterInput", 0.99f, 0.0f },
+        { "masterInputSlider", "masterInput", -1.0f, -1.0f },
+        { "masterInputSlider", "masterInput", 1.0f, 1.0f },
+        { "masterInputSlider", "masterInput", 3.0f, 3.0f },
+        { "masterOutputSlider", "masterOutput", 0.5f, 0.0f }, // hidden while "showOutput" is on
+        { "masterOutputSlider", "masterOutput", -1.0f, -1.0f },
+        { "lowEndMakeupSlider", "lowEndMakeup", 0.8f, 0.0f }, // disabled while "makeup" is on
+        { "lowEndMakeupSlider", "lowEndMakeup", -0.3f, 0.0f },
+        { "lowEndMakeupSlider", "lowEndMakeup", 1.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditorRig rig;
+        rig.open();
+        rig.set (c.id, c.value);
+        ASSERT_NEAR (rig.ui().slider (c.knob).getValue(), c.value, 1e-3) << c.knob;
+
+        paintOnce (*rig.editor);
+        EXPECT_NEAR (rig.ui().slider (c.knob).getValue(), c.after, 1e-4) << c.knob << " at " << c.value;
+
+        // The parameter follows on a later turn of the message loop.
+        pumpMessages();
+        EXPECT_NEAR (rig.value (c.id), c.after, 1e-4) << c.id << " at " << c.value;
+    }
+
+    // At 0 dB nothing is written; with the editor closed nothing snaps.
+    EditorRig rig;
+    rig.open();
+    ChangeCounter writes (rig.processor, "masterInput");
+    paintOnce (*rig.editor);
+    pumpMessages();
+    EXPECT_EQ (writes.changes, 0);
+
+    rig.editor.reset();
+    rig.set ("lowEndMakeup", 0.8f);
+    EXPECT_NEAR (rig.value ("lowEndMakeup"), 0.8f, 1e-3);
+}
+
+TEST (EditorBehaviour, ShowOutputSwapsTheMasterKnobAndItsLabel)
+{
+    struct Swap
+    {
+        float showOutput;
+        const char* text;
+        bool inputShown;
+    };
+
+    for (const auto& s : { Swap { 1.0f, "Show Out", true }, Swap { 0.0f, "Show In", false } })
+    {
+        EditorRig rig;
+        rig.open();
+        rig.set ("showOutput", s.showOutput);
+        paintOnce (*rig.editor);
+        auto& ui = rig.ui();
+
+        EXPECT_EQ (ui.button ("showOutputButton").getButtonText(), s.text);
+        EXPECT_EQ (ui.slider ("masterInputSlider").isVisible(), s.inputShown);
+        EXPECT_EQ (ui.label ("inputLabel").isVisible(), s.inputShown);
+        EXPECT_EQ (ui.slider ("masterOutputSlider").isVisible(), ! s.inputShown);
+        EXPECT_EQ (ui.label ("outputLabel").isVisible(), ! s.inputShown);
+    }
+}
+
+//==============================================================================
+TEST (EditorMeters, LevelsRiseAtOnceAndFallOverTheRamp)
+{
+    EditorRig rig;
+    rig.open();
+    auto& ui = rig.ui();
+    const auto quiet = juce::Decibels::gainToDecibels (0.1f);
+    const auto loud = juce::Decibels::gainToDecibels (0.5f);
+
+    for (int i = 0; i < 8; ++i) // the input gain ramps up from 0 over the first blocks: all rises
+        rig.blockAndTick (0.1f);
+
+    EXPECT_NEAR (ui.levels()[0], quiet, 1e-3);
+    EXPECT_NEAR (ui.levels()[1], quiet, 1e-3);
+
+    rig.blockAndTick (0.5f);
+    EXPECT_NEAR (ui.levels()[0], loud, 1e-3) << "a rise shows at the next tick";
+    EXPECT_NEAR (ui.levels()[1], loud, 1e-3);
+
+    // A fall starts with the one step of the tick that sets the new target, then runs 513 of the
+    // ramp's 14400 steps (0.3 s at 48 kHz) per tick: 30 ticks in all.
+    const auto stepDb = (loud - quiet) / 14400.0f;
+    rig.blockAndTick (0.1f);
+    EXPECT_NEAR (ui.levels()[0], loud - stepDb, 1e-4);
+    rig.blockAndTick (0.1f);
+    EXPECT_NEAR (ui.levels()[0], loud - 514.0f * stepDb, 1e-3);
+
+    for (int tick = 3; tick <= 29; ++tick)
+        rig.blockAndTick (0.1f);
+
+    EXPECT_GT (ui.levels()[0], quiet + 0.01f) << "still falling after 29 ticks";
+
+    rig.blockAndTick (0.1f);
+    EXPECT_NEAR (ui.levels()[0], quiet, 1e-4) << "settled at the 30th tick";
+    EXPECT_NEAR (ui.levels()[1], quiet, 1e-4);
+}
+
+TEST (EditorMeters, OutputBarsShowTheProcessedBlocksPeak)
+{
+    EditorRig rig;
+    rig.set ("threshold", 50.0f);
+    rig.set ("drive", 30.0f);
+    rig.open();
+
+    for (int i = 0; i < 60; ++i)
+    {
+        const auto block = rig.processSine (0.5f);
+        rig.editor->timerCallback();
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto peak = juce::Decibels::gainToDecibels (block.getMagnitude (channel, 0, blockSize), -100.0f);
+            const auto shown = rig.ui().levels()[(size_t) (2 + channel)];
+            EXPECT_GE (shown, peak - 1e-3f) << "tick " << i << ": the bar never lags below a louder block";
+
+            if (i > 40)
+            {
+                EXPECT_NEAR (shown, peak, 1.2f) << "tick " << i; // blocks shorter than the tone's period
+            }
+        }
+    }
+
+    EXPECT_LT (rig.ui().gainReduction(), -1.0f) << "the threshold is well below the tone";
+    EXPECT_FLOAT_EQ (rig.ui().gainReduction(), rig.processor.compressor.gainReductionComputer.maxGainReduction.load());
+}
+
+TEST (EditorMeters, BypassFallsToMinus60AndShowsNoGainReduction)
+{
+    EditorRig rig;
+    rig.set ("threshold", 80.0f);
+    rig.open();
+
+    for (int i = 0; i < 30; ++i)
+    {
+        rig.processSine (0.5f);
+        rig.editor->timerCallback();
+    }
+
+    ASSERT_LT (rig.ui().gainReduction(), -1.0f);
+    const auto before = rig.ui().levels();
+
+    rig.set ("bypass", 1.0f);
+    rig.processSine (0.5f);
+    rig.editor->timerCallback();
+
+    EXPECT_FLOAT_EQ (rig.ui().gainReduction(), 0.0f);
+
+    for (size_t bar = 0; bar < 4; ++bar)
+    {
+        EXPECT_LT (rig.ui().levels()[bar], before[bar]) << bar;
+        EXPECT_GT (rig.ui().levels()[bar], -59.0f) << bar << ": the fall is ramped";
+    }
+
+    for (int i = 0; i < 40; ++i)
+    {
+        rig.processSine (0.5f); // input blocks keep arriving
+        rig.editor->timerCallback();
+    }
+
+    for (size_t bar = 0; bar < 4; ++bar)
+        EXPECT_NEAR (rig.ui().levels()[bar], -60.0f, 1e-3) << bar;
+
+    EXPECT_FLOAT_EQ (rig.ui().gainReduction(), 0.0f);
+
+    // With only the compressor bypassed the bar shows 0 too, whatever the computer last held.
+    rig.set ("bypass", 0.0f);
+    rig.set ("compBypass", 1.0f);
+    rig.processSine (0.5f);
+    rig.editor->timerCallback();
+    EXPECT_LT (rig.processor.compressor.gainReductionComputer.maxGainReduction.load(), -1.0f);
+    EXPECT_FLOAT_EQ (rig.ui().gainReduction(), 0.0f);
+}
+
+TEST (EditorMeters, MonoInputShowsOnBothBars)
+{
+    EditorRig rig (1);
+    rig.open();
+
+    juce::AudioBuffer<float> block;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        block = rig.processConstant (0.25f);
+        rig.editor->timerCallback();
+    }
+
+    const auto levels = rig.ui().levels();
+    EXPECT_NEAR (levels[0], juce::Decibels::gainToDecibels (0.25f), 1e-3);
+    EXPECT_FLOAT_EQ (levels[0], levels[1]);
+    EXPECT_FLOAT_EQ (levels[2], levels[3]);
+    EXPECT_GT (levels[2], -60.0f);
+}
+
+TEST (EditorMeters, SnapshotsMapToTheBarsByChannel)
+{
+    struct Snapshot
+    {
+        std::vector<float> input, output; // peak per channel; empty: nothing pushed
+        bool cleared = false;
+        std::array<float, 4> expected;
+    };
+
+    const auto dB = [] (float gain) { return juce::Decibels::gainToDecibels (gain, -100.0f); };
+
+    const Snapshot cases[] {
+        { { 0.5f, 1.0f }, { 2.0f, 0.00001f }, false, { dB (0.5f), 0.0f, dB (2.0f), -100.0f } },
+        { { 0.5f }, { 0.25f, 1.0f }, false, { dB (0.5f), dB (0.5f), 0.0f, 0.0f } }, // mono input: loudest output on both
+        { { 0.5f, 0.25f }, { 0.5f }, false, { dB (0.5f), dB (0.25f), dB (0.5f), -100.0f } }, // a missing channel is silent
+        { { 0.5f, 0.5f }, { 0.5f, 0.5f }, true, { -100.0f, -100.0f, -100.0f, -100.0f } },  // marked cleared
+        { { 0.000001f, 0.0f }, {}, false, { -100.0f, -100.0f, -100.0f, -100.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditorRig rig;
+        rig.open();
+
+        const auto push = [&] (auto& fifo, const std::vector<float>& peaks)
+        {
+            if (peaks.empty())
+                return;
+
+            juce::AudioBuffer<float> block ((int) peaks.size(), blockSize);
+            block.clear();
+
+            for (int channel = 0; channel < (int) peaks.size(); ++channel)
+                block.setSample (channel, blockSize / 2, -peaks[(size_t) channel]); // the peak is the magnitude
+
+            if (c.cleared)
+                block.clear();
+
+            ASSERT_TRUE (fifo.push (block));
+        };
+
+        push (rig.processor.inputFifo, c.input);
+        push (rig.processor.outputFifo, c.output);
+
+        // The snapshot is measured again at every tick until a new block comes: falls settle.
+        for (int tick = 0; tick < 40; ++tick)
+            rig.editor->timerCallback();
+
+        for (size_t bar = 0; bar < 4; ++bar)
+            EXPECT_NEAR (rig.ui().levels()[bar], c.expected[bar], 1e-3) << "bar " << bar;
+    }
+}
+
+//==============================================================================
+TEST (EditorTempoField, TypedTempoFeedsTheCompressorAndBpmOnEveryTick)
+{
+    EditorRig rig;
+    rig.set ("manual", 1.0f); // the field is enabled only in manual mode
+    rig.open();
+    auto& field = rig.ui().bpmField();
+    ASSERT_TRUE (field.isEnabled());
+
+    field.setText ("90", false);
+    ChangeCounter bpmWrites (rig.processor, "bpm");
+    rig.editor->timerCallback();
+
+    EXPECT_FLOAT_EQ (rig.processor.compressor.tempoBpm.load(), 90.0f);
+    EXPECT_FLOAT_EQ (rig.value ("bpm"), 90.0f);
+    EXPECT_FALSE (field.isReadOnly());
+
+    rig.editor->timerCallback();
+    rig.editor->timerCallback();
+    EXPECT_GE (bpmWrites.changes, 3) << "written and notified on every tick while Sync is off";
+
+    // With Sync on the field shows the working tempo and takes no typing.
+    rig.set ("sync", 1.0f);
+    rig.processor.compressor.tempoBpm.store (97.5f);
+    const auto writesBefore = bpmWrites.changes;
+    rig.editor->timerCallback();
+
+    EXPECT_EQ (field.getText(), "97.5");
+    EXPECT_TRUE (field.isReadOnly());
+    EXPECT_EQ (bpmWrites.changes, writesBefore);
+}

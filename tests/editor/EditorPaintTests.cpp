@@ -1,0 +1,134 @@
+/*
+  The painted background of the editor: the colours of the strips, columns and gradient
+  panels where no child covers them, and the lit line of the SC/OD selector.
+*/
+#include "EditorTestSupport.h"
+#include "ImageChecks.h"
+#include "Render.h"
+
+using namespace EditorTest;
+using namespace ImageChecks;
+
+namespace
+{
+juce::Image renderEditor (KestruneAudioProcessorEditor& editor)
+{
+    return Render::renderComponent (editor, KestruneAudioProcessorEditor::editorWidth, KestruneAudioProcessorEditor::editorHeight);
+}
+
+/** The colour a linear gradient has at a point: its projection onto the gradient's axis. */
+juce::Colour gradientAt (juce::Colour c0, juce::Point<float> p1, juce::Colour c1, juce::Point<float> p2, juce::Point<float> at)
+{
+    const auto axis = p2 - p1;
+    const auto proportion = ((at - p1).getDotProduct (axis)) / axis.getDotProduct (axis);
+    return juce::ColourGradient (c0, p1, c1, p2, false).getColourAtPosition (juce::jlimit (0.0, 1.0, (double) proportion));
+}
+
+/** The brightest pixel near a point: the middle of an anti-aliased diagonal line. */
+juce::Colour brightestAround (const juce::Image& image, juce::Point<int> centre)
+{
+    auto brightest = juce::Colours::transparentBlack;
+
+    for (int y = centre.y - 2; y <= centre.y + 2; ++y)
+        for (int x = centre.x - 2; x <= centre.x + 2; ++x)
+            if (image.getPixelAt (x, y).getPerceivedBrightness() > brightest.getPerceivedBrightness())
+                brightest = image.getPixelAt (x, y);
+
+    return brightest;
+}
+} // namespace
+
+TEST (EditorPaint, BackgroundRegionsHaveTheirColours)
+{
+    EditorRig rig;
+    rig.open();
+    const auto image = renderEditor (*rig.editor);
+
+    struct Sample
+    {
+        const char* region;
+        juce::Point<int> at; // a pixel no child covers
+        juce::Colour expected;
+    };
+
+    const juce::Point<float> header0 { 70, 45 }, header1 { 630, 128 };
+    const juce::Point<float> left0 { 70, 128 }, left1 { 350, 462 };
+    const juce::Point<float> right0 { 350, 128 }, right1 { 630, 462 };
+
+    const Sample samples[] {
+        { "top strip", { 200, 40 }, juce::Colour (0xff000000) },
+        { "bottom strip", { 300, 480 }, juce::Colour (0xff000000) },
+        { "gap between the body halves", { 350, 300 }, juce::Colour (0xff161718) },
+        { "gap under the header band", { 200, 128 }, juce::Colour (0xff161718) },
+        { "left column", { 1, 420 }, juce::Colour (0xff1e1f21) },
+        { "right column", { 699, 420 }, juce::Colour (0xff1e1f21) },
+        { "header band", { 150, 100 }, gradientAt (juce::Colour (0xff363738), header0, juce::Colour (0xff1e1f21), header1, { 150, 100 }) },
+        { "left body half", { 200, 450 }, gradientAt (juce::Colour (0xff2c2d2f), left0, juce::Colour (0xff1c1d1e), left1, { 200, 450 }) },
+        { "right body half", { 450, 440 }, gradientAt (juce::Colour (0xff2c2d2f), right0, juce::Colour (0xff1c1d1e), right1, { 450, 440 }) },
+        { "right body half, top", { 600, 135 }, gradientAt (juce::Colour (0xff2c2d2f), right0, juce::Colour (0xff1c1d1e), right1, { 600, 135 }) },
+    };
+
+    for (const auto& s : samples)
+        EXPECT_TRUE (colourNear (image.getPixelAt (s.at.x, s.at.y), s.expected, 3)) << s.region;
+
+    // The drawings lie on the black strip in translucent white.
+    EXPECT_GT (countPixels (image, { 15, 15, 70, 20 }, [] (juce::Colour c) { return c.getBrightness() > 0.5f; }), 20) << "logo";
+    EXPECT_GT (countPixels (image, { 14, 14, 672, 17 }, [] (juce::Colour c) { return c.getBrightness() > 0.5f; }), 50) << "title";
+}
+
+TEST (EditorPaint, TheSelectorLineTowardsTheChosenShaperIsLit)
+{
+    // Midpoints of the two lines from the SC/OD switch down to the mode labels.
+    const juce::Point<int> overdriveMid { 436, 345 }, softClipMid { 544, 345 };
+    const juce::Colour lit { 0xff85c0be }, unlit { 0xff161718 };
+
+    struct Case
+    {
+        float od, distortionBypass;
+    };
+
+    for (const auto& c : { Case { 1.0f, 0.0f }, Case { 0.0f, 0.0f }, Case { 1.0f, 1.0f }, Case { 0.0f, 1.0f } })
+    {
+        SCOPED_TRACE ("od " + juce::String (c.od) + ", shaper bypass " + juce::String (c.distortionBypass));
+        EditorRig rig;
+        rig.set ("od", c.od);
+        rig.set ("distortionBypass", c.distortionBypass);
+        rig.open();
+        const auto image = renderEditor (*rig.editor);
+
+        const auto on = brightestAround (image, c.od >= 0.5f ? overdriveMid : softClipMid);
+        const auto off = brightestAround (image, c.od >= 0.5f ? softClipMid : overdriveMid);
+
+        // The glow lies over the lit line: a touch brighter than the line's own colour.
+        EXPECT_TRUE (hueNear (on, lit.interpolatedWith (juce::Colours::white, 0x0d / 255.0f), 8));
+        EXPECT_LT (off.getPerceivedBrightness(), 0.2f) << "0x" << off.toDisplayString (true);
+        EXPECT_TRUE (colourNear (image.getPixelAt ((c.od >= 0.5f ? softClipMid : overdriveMid).x, overdriveMid.y), unlit, 12))
+            << "the dark line lies on the body's own dark gradient";
+    }
+}
+
+TEST (EditorPaint, PaintAsksForTheNextFrame)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display with a window manager";
+
+    // The meters never repaint themselves: on screen the editor keeps repainting, so its paint
+    // runs again and again with nothing else asking for it.
+    EditorRig rig;
+    rig.open();
+
+    struct PaintCounter : juce::Component
+    {
+        void paint (juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    };
+
+    PaintCounter probe; // a child painted whenever the editor is
+    rig.editor->addAndMakeVisible (probe);
+    probe.setBounds (350, 300, 1, 1);
+
+    OnDesktop window (*rig.editor);
+    pumpMessagesFor (400);
+    EXPECT_GT (probe.paints, 3);
+    rig.editor->removeChildComponent (&probe);
+}
