@@ -1,0 +1,156 @@
+/*
+  The built VST3 bundle's editor as a DAW shows it: loaded through JUCE's VST3 hosting, opened
+  in a real window while audio flows, left running for a second and closed again.
+*/
+#include "PluginLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+/** An X display with a window manager. JUCE's X11 windows set WM_PROTOCOLS, an atom that only
+    exists once a window manager has made it; without one, a window ends the process. */
+bool hasWindowManager()
+{
+    juce::DynamicLibrary x11;
+
+    if (! x11.open ("libX11.so.6"))
+        return false;
+
+    using OpenDisplay = void* (*) (const char*);
+    using InternAtom = unsigned long (*) (void*, const char*, int);
+    using CloseDisplay = int (*) (void*);
+    const auto openDisplay = (OpenDisplay) x11.getFunction ("XOpenDisplay");
+    const auto internAtom = (InternAtom) x11.getFunction ("XInternAtom");
+    const auto closeDisplay = (CloseDisplay) x11.getFunction ("XCloseDisplay");
+
+    if (openDisplay == nullptr || internAtom == nullptr || closeDisplay == nullptr)
+        return false;
+
+    auto* display = openDisplay (nullptr);
+
+    if (display == nullptr)
+        return false;
+
+    constexpr int onlyIfExists = 1;
+    const auto protocols = internAtom (display, "WM_PROTOCOLS", onlyIfExists);
+    closeDisplay (display);
+    return protocols != 0;
+}
+
+/** Runs blocks of a low tone through the plug-in on its own thread until stopped. */
+class AudioThread
+{
+public:
+    explicit AudioThread (juce::AudioPluginInstance& p)
+        : plugin (p), thread ([this] { run(); })
+    {
+    }
+
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        running = false;
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> finite { true };
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        const auto increment = juce::MathConstants<double>::twoPi * 80.0 / sampleRate;
+        const auto blockDuration = std::chrono::microseconds ((int) (1.0e6 * blockSize / sampleRate));
+        auto phase = 0.0;
+
+        while (running)
+        {
+            for (int i = 0; i < blockSize; ++i, phase += increment)
+                for (int channel = 0; channel < 2; ++channel)
+                    buffer.setSample (channel, i, 0.5f * (float) std::sin (phase));
+
+            plugin.processBlock (buffer, midi);
+
+            for (int channel = 0; channel < 2; ++channel)
+                if (! std::isfinite (buffer.getMagnitude (channel, 0, blockSize)))
+                    finite = false;
+
+            ++blocks;
+            std::this_thread::sleep_for (blockDuration); // about real time, as a host's audio thread runs
+        }
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
+TEST (HostedEditor, OpensInARealWindowRunsWithAudioAndClosesCleanly)
+{
+    if (! hasWindowManager())
+        GTEST_SKIP() << "needs a display with a window manager (CI runs Xvfb with openbox)";
+
+    auto loaded = PluginLoader::loadVst3 (juce::File (VARNHOLT_BUILT_BUNDLE), sampleRate, blockSize);
+    ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+    auto& plugin = *loaded.instance;
+    plugin.prepareToPlay (sampleRate, blockSize);
+
+    auto* masterInput = PluginLoader::findParameterByName (plugin, "Master Input");
+    ASSERT_NE (masterInput, nullptr);
+
+    AudioThread audio (plugin);
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 700);
+        EXPECT_EQ (editor->getHeight(), 500);
+
+        juce::DocumentWindow window ("Varnholt", juce::Colours::black, juce::DocumentWindow::closeButton);
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+
+        auto* messages = juce::MessageManager::getInstance();
+        messages->runDispatchLoopUntil (500);
+
+        // A knob just off 0 dB snaps back at the editor's next frame, so the host seeing 0 dB
+        // shows that the plug-in's own editor is open and painting in the window.
+        masterInput->setValueNotifyingHost (masterInput->getValueForText ("0.5"));
+        EXPECT_EQ (masterInput->getCurrentValueAsText(), "0.50");
+        messages->runDispatchLoopUntil (600);
+        EXPECT_EQ (masterInput->getCurrentValueAsText(), "0.00");
+
+        EXPECT_EQ (editor->getWidth(), 700);
+        EXPECT_EQ (editor->getHeight(), 500);
+
+        window.clearContentComponent();
+        editor.reset();
+        messages->runDispatchLoopUntil (100);
+    }
+
+    EXPECT_EQ (plugin.getActiveEditor(), nullptr);
+    const auto blocksWithEditor = audio.blocks.load();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    audio.stop();
+
+    EXPECT_GT (blocksWithEditor, 50) << "audio flowed for the second the editor was open";
+    EXPECT_GT (audio.blocks.load(), blocksWithEditor) << "and went on after it closed";
+    EXPECT_TRUE (audio.finite.load());
+
+    plugin.releaseResources();
+}
+} // namespace
