@@ -2,6 +2,7 @@
   What a DAW sees of the built VST3 bundle, loaded through JUCE's own VST3 hosting: identity,
   parameters, bus layouts and the state that a project saves.
 */
+#include "BusLayoutCases.h"
 #include "PluginLoader.h"
 
 #include <gtest/gtest.h>
@@ -79,33 +80,12 @@ TEST (HostedPlugin, ExposesTheParametersInOrderWithTheWrappersBypassLast)
 
 TEST (HostedPlugin, AcceptsMatchingMonoAndStereoLayoutsOnly)
 {
-    using juce::AudioChannelSet;
-
-    struct LayoutCase
-    {
-        const char* name;
-        AudioChannelSet input, output;
-        bool accepted;
-    };
-
-    const LayoutCase cases[] = {
-        { "stereo/stereo", AudioChannelSet::stereo(), AudioChannelSet::stereo(), true },
-        { "mono/mono", AudioChannelSet::mono(), AudioChannelSet::mono(), true },
-        { "mono/stereo", AudioChannelSet::mono(), AudioChannelSet::stereo(), false },
-        { "stereo/mono", AudioChannelSet::stereo(), AudioChannelSet::mono(), false },
-        { "5.1/5.1", AudioChannelSet::create5point1(), AudioChannelSet::create5point1(), false },
-    };
-
     auto plugin = loadBuiltPlugin();
     ASSERT_NE (plugin, nullptr);
 
-    for (const auto& c : cases)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.input);
-        layout.outputBuses.add (c.output);
-        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), c.accepted) << c.name;
-    }
+    for (const auto& c : BusLayoutCases::all())
+        if (c.sameThroughVst3)
+            EXPECT_EQ (plugin->checkBusesLayoutSupported (c.layout()), c.accepted) << c.name;
 }
 
 TEST (HostedPlugin, StateSavedFromOneInstanceRestoresIntoAnother)

@@ -1,44 +1,20 @@
 /*
   The processor shell: identity, bus layouts, preparation and the trivial overrides.
 */
+#include "BusLayoutCases.h"
 #include "ProcessorTestRig.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using juce::AudioChannelSet;
-
-struct LayoutCase
-{
-    const char* name;
-    AudioChannelSet input;
-    AudioChannelSet output;
-    bool accepted;
-};
 
 TEST (ProcessorShell, AcceptsOnlyMatchingMonoOrStereoLayouts)
 {
-    const LayoutCase cases[] = {
-        { "stereo/stereo", AudioChannelSet::stereo(), AudioChannelSet::stereo(), true },
-        { "mono/mono", AudioChannelSet::mono(), AudioChannelSet::mono(), true },
-        { "mono/stereo", AudioChannelSet::mono(), AudioChannelSet::stereo(), false },
-        { "stereo/mono", AudioChannelSet::stereo(), AudioChannelSet::mono(), false },
-        { "5.1/5.1", AudioChannelSet::create5point1(), AudioChannelSet::create5point1(), false },
-        { "stereo/5.1", AudioChannelSet::stereo(), AudioChannelSet::create5point1(), false },
-        { "disabled input", AudioChannelSet::disabled(), AudioChannelSet::stereo(), false },
-        { "disabled output", AudioChannelSet::stereo(), AudioChannelSet::disabled(), false },
-    };
-
     KestruneAudioProcessor processor;
 
-    for (const auto& c : cases)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.input);
-        layout.outputBuses.add (c.output);
-        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted) << c.name;
-    }
+    for (const auto& c : BusLayoutCases::all())
+        EXPECT_EQ (processor.checkBusesLayoutSupported (c.layout()), c.accepted) << c.name;
 }
 
 TEST (ProcessorShell, LayoutWithoutBusesIsRefused)
