@@ -84,8 +84,12 @@ TEST (HostedPlugin, AcceptsMatchingMonoAndStereoLayoutsOnly)
     ASSERT_NE (plugin, nullptr);
 
     for (const auto& c : BusLayoutCases::all())
+    {
         if (c.sameThroughVst3)
+        {
             EXPECT_EQ (plugin->checkBusesLayoutSupported (c.layout()), c.accepted) << c.name;
+        }
+    }
 }
 
 TEST (HostedPlugin, StateSavedFromOneInstanceRestoresIntoAnother)
