@@ -34,6 +34,13 @@ public:
     /** Any change of any of the eleven buttons re-runs the switch logic. */
     void buttonClicked (juce::Button* button) override;
 
+    static constexpr int editorWidth = 700;
+    static constexpr int editorHeight = 500;
+    static constexpr int timerIntervalMs = 33;
+
+private:
+    friend class EditorInspector; // lets the tests reach the children
+
     /** Enables and disables the controls from the switch states, shows "makeup" on the Auto
         Gain button and picks the labels whose presses the editor takes. */
     void updateParameters();
@@ -43,13 +50,6 @@ public:
 
     /** The colours of the look-and-feels, the meters and the section labels. */
     void setGUIColour();
-
-    static constexpr int editorWidth = 700;
-    static constexpr int editorHeight = 500;
-    static constexpr int timerIntervalMs = 33;
-
-private:
-    friend class EditorInspector; // lets the tests reach the children
 
     juce::Slider thresholdSlider, masterOutputSlider, masterInputSlider, processingRangeSlider,
         driveSlider, lowEndMakeupSlider, releaseSyncSlider;

@@ -42,6 +42,15 @@ TEST (EditorLifetime, OpensAndClosesManyTimesWhileAudioRuns)
         }
     });
 
+    // While "sync" is off every tick of an open editor writes "bpm": proof that the timers ran.
+    struct TickCounter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { ++ticks; }
+        void parameterGestureChanged (int, bool) override {}
+        int ticks = 0;
+    } bpmWrites;
+
+    processor.apvts.getParameter ("bpm")->addListener (&bpmWrites);
     constexpr int openings = 40;
 
     for (int i = 0; i < openings; ++i)
@@ -57,6 +66,8 @@ TEST (EditorLifetime, OpensAndClosesManyTimesWhileAudioRuns)
 
         if (auto* ours = dynamic_cast<KestruneAudioProcessorEditor*> (editor.get()))
             ours->timerCallback();
+        else
+            ADD_FAILURE() << "createEditor made another kind of editor";
 
         editor.reset();
         pumpMessages(); // anything the editor left queued must not reach it
@@ -64,7 +75,9 @@ TEST (EditorLifetime, OpensAndClosesManyTimesWhileAudioRuns)
 
     running = false;
     audio.join();
+    processor.apvts.getParameter ("bpm")->removeListener (&bpmWrites);
 
+    EXPECT_GT (bpmWrites.ticks, openings) << "the editors' own timers ticked too";
     EXPECT_GT (blocks.load(), openings);
     EXPECT_TRUE (finite.load());
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
@@ -104,4 +117,40 @@ TEST (EditorLifetime, ClosingWhileParameterChangesAreQueuedIsSafe)
     }
 
     EXPECT_NEAR (rig.value ("masterInput"), 0.5f, 1e-3) << "no editor was left to snap it";
+}
+
+TEST (EditorLifetime, PreparationOnAHostThreadWhileTheTimerTicksIsSafe)
+{
+    // A host may prepare again (new rate or block size) from its own thread while the window
+    // is open; the meter lock keeps the reset of the FIFO slots and smoothers out of the ticks.
+    EditorRig rig;
+    rig.open();
+    std::atomic<bool> running { true };
+
+    std::thread host ([&]
+    {
+        const int sizes[] { 64, 512, 2048, 17 };
+
+        for (int i = 0; running; ++i)
+        {
+            const auto size = sizes[i % 4];
+            rig.processor.setRateAndBufferSizeDetails (i % 2 == 0 ? 44100.0 : 96000.0, size);
+            rig.processor.prepareToPlay (i % 2 == 0 ? 44100.0 : 96000.0, size);
+
+            juce::AudioBuffer<float> block (2, size);
+            block.clear();
+            block.setSample (0, 0, 0.5f);
+            juce::MidiBuffer midi;
+            rig.processor.processBlock (block, midi); // a block at the new size, as after any preparation
+        }
+    });
+
+    for (int tick = 0; tick < 400; ++tick)
+        rig.editor->timerCallback();
+
+    running = false;
+    host.join();
+
+    for (const auto level : rig.ui().levels())
+        EXPECT_TRUE (std::isfinite (level));
 }
