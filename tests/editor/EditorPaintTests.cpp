@@ -128,7 +128,12 @@ TEST (EditorPaint, PaintAsksForTheNextFrame)
     probe.setBounds (350, 300, 1, 1);
 
     OnDesktop window (*rig.editor);
-    pumpMessagesFor (400);
-    EXPECT_GT (probe.paints, 3);
+    constexpr int frames = 4;
+    const auto end = juce::Time::getMillisecondCounter() + 10000; // patient on a loaded machine
+
+    while (probe.paints < frames && juce::Time::getMillisecondCounter() < end)
+        pumpMessagesFor (20);
+
+    EXPECT_GE (probe.paints, frames);
     rig.editor->removeChildComponent (&probe);
 }

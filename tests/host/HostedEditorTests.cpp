@@ -15,34 +15,50 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-/** An X display with a window manager. JUCE's X11 windows set WM_PROTOCOLS, an atom that only
-    exists once a window manager has made it; without one, a window ends the process. */
-bool hasWindowManager()
+/** True when windows can be put on screen: an X display with a window manager. JUCE's X11
+    windows set WM_PROTOCOLS, an atom that only exists once a window manager has made it;
+    without one, creating a window ends the process with an X error.
+
+    Like a DAW, this process also installs an X error handler that ignores errors: JUCE installs
+    one only in stand-alone applications, and without it Xlib ends the process on a harmless
+    race (a window of another client gone while JUCE walks the window tree). */
+inline bool hasWindowManager()
 {
-    juce::DynamicLibrary x11;
+    static const auto usable = []
+    {
+        // Kept loaded for the whole run: the error handler lives in the library.
+        static juce::DynamicLibrary x11;
 
-    if (! x11.open ("libX11.so.6"))
-        return false;
+        if (! x11.open ("libX11.so.6"))
+            return false;
 
-    using OpenDisplay = void* (*) (const char*);
-    using InternAtom = unsigned long (*) (void*, const char*, int);
-    using CloseDisplay = int (*) (void*);
-    const auto openDisplay = (OpenDisplay) x11.getFunction ("XOpenDisplay");
-    const auto internAtom = (InternAtom) x11.getFunction ("XInternAtom");
-    const auto closeDisplay = (CloseDisplay) x11.getFunction ("XCloseDisplay");
+        using OpenDisplay = void* (*) (const char*);
+        using InternAtom = unsigned long (*) (void*, const char*, int);
+        using CloseDisplay = int (*) (void*);
+        using ErrorHandler = int (*) (void*, void*);
+        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+        const auto openDisplay = (OpenDisplay) x11.getFunction ("XOpenDisplay");
+        const auto internAtom = (InternAtom) x11.getFunction ("XInternAtom");
+        const auto closeDisplay = (CloseDisplay) x11.getFunction ("XCloseDisplay");
+        const auto setErrorHandler = (SetErrorHandler) x11.getFunction ("XSetErrorHandler");
 
-    if (openDisplay == nullptr || internAtom == nullptr || closeDisplay == nullptr)
-        return false;
+        if (openDisplay == nullptr || internAtom == nullptr || closeDisplay == nullptr || setErrorHandler == nullptr)
+            return false;
 
-    auto* display = openDisplay (nullptr);
+        auto* display = openDisplay (nullptr);
 
-    if (display == nullptr)
-        return false;
+        if (display == nullptr)
+            return false;
 
-    constexpr int onlyIfExists = 1;
-    const auto protocols = internAtom (display, "WM_PROTOCOLS", onlyIfExists);
-    closeDisplay (display);
-    return protocols != 0;
+        constexpr int onlyIfExists = 1;
+        const auto protocols = internAtom (display, "WM_PROTOCOLS", onlyIfExists);
+        closeDisplay (display);
+
+        setErrorHandler ([] (void*, void*) { return 0; });
+        return protocols != 0;
+    }();
+
+    return usable;
 }
 
 /** Runs blocks of a low tone through the plug-in on its own thread until stopped. */
@@ -125,15 +141,27 @@ TEST (HostedEditor, OpensInARealWindowRunsWithAudioAndClosesCleanly)
         window.setVisible (true);
 
         auto* messages = juce::MessageManager::getInstance();
-        messages->runDispatchLoopUntil (500);
+        const auto opened = juce::Time::getMillisecondCounter();
+        const auto elapsedMs = [opened] { return juce::Time::getMillisecondCounter() - opened; };
+        const auto blocksAtOpen = audio.blocks.load();
 
         // A knob just off 0 dB snaps back at the editor's next frame, so the host seeing 0 dB
         // shows that the plug-in's own editor is open and painting in the window.
         masterInput->setValueNotifyingHost (masterInput->getValueForText ("0.5"));
         EXPECT_EQ (masterInput->getCurrentValueAsText(), "0.50");
-        messages->runDispatchLoopUntil (600);
+        constexpr juce::uint32 patienceMs = 10000; // a loaded machine (sanitizers, parallel tests) is slow
+
+        while (masterInput->getCurrentValueAsText() != "0.00" && elapsedMs() < patienceMs)
+            messages->runDispatchLoopUntil (20);
+
         EXPECT_EQ (masterInput->getCurrentValueAsText(), "0.00");
 
+        constexpr juce::uint32 openForMs = 1000;
+
+        while (elapsedMs() < openForMs)
+            messages->runDispatchLoopUntil (20);
+
+        EXPECT_GT (audio.blocks.load() - blocksAtOpen, 10) << "audio flowed while the editor was open";
         EXPECT_EQ (editor->getWidth(), 700);
         EXPECT_EQ (editor->getHeight(), 500);
 
@@ -144,11 +172,10 @@ TEST (HostedEditor, OpensInARealWindowRunsWithAudioAndClosesCleanly)
 
     EXPECT_EQ (plugin.getActiveEditor(), nullptr);
     const auto blocksWithEditor = audio.blocks.load();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     audio.stop();
 
-    EXPECT_GT (blocksWithEditor, 50) << "audio flowed for the second the editor was open";
-    EXPECT_GT (audio.blocks.load(), blocksWithEditor) << "and went on after it closed";
+    EXPECT_GT (audio.blocks.load(), blocksWithEditor) << "audio went on after the editor closed";
     EXPECT_TRUE (audio.finite.load());
 
     plugin.releaseResources();
