@@ -314,6 +314,8 @@ struct Grid
 
 void KestruneAudioProcessorEditor::resized()
 {
+    // The offsets and sizes below are the window's fixed design in editor pixels: each child
+    // sits at a set distance from the grid lines or from a child placed before it.
     const Grid grid (getLocalBounds());
     const auto& [W, H, s, t, b, M, f, hb, C, lh, rh, yb, B, kb, u, v, p] = grid;
     juce::ignoreUnused (b, B);
@@ -341,7 +343,7 @@ void KestruneAudioProcessorEditor::resized()
     const auto threshold = thresholdSlider.getBounds();
     dynamicsLabel.setBounds (s + 7, threshold.getY() - 19, 120, 25);
 
-    const auto switchWidth = (int) (1.2 * u);
+    const auto switchWidth = (int) (1.2 * u); // the slide switches are a fifth wider than a small control
     attackButton.setBounds (s + u, yb + kb / 2 + 50, switchWidth, v);
     const auto attack = attackButton.getBounds();
     releaseButton.setBounds ((int) (s + lh - 1.2 * u - u), attack.getY(), switchWidth, v);
@@ -354,6 +356,7 @@ void KestruneAudioProcessorEditor::resized()
     const auto releaseSync = releaseSyncSlider.getBounds();
     bpmTextEditor.setBounds (releaseSync.getX() + 95, releaseSync.getY() + 25, u, v);
     const auto field = bpmTextEditor.getBounds();
+    // Sync above and Bpm below the tempo field, each overlapping it by a quarter of its height.
     syncButton.setBounds (field.getX() + 60, (int) (field.getY() - 0.75 * field.getHeight()), u, v);
     bpmButton.setBounds (syncButton.getX(), (int) (field.getBottom() - 0.25 * field.getHeight()), u, v);
     syncReleaseLabel.setBounds (threshold.getX() + threshold.getWidth() / 2 - 46, releaseSync.getY() - 32, 92, 25);
@@ -394,6 +397,7 @@ void KestruneAudioProcessorEditor::paint (juce::Graphics& g)
     outputLabel.setVisible (! showInput);
     masterOutputSlider.setVisible (! showInput);
 
+    // As in resized, the offsets below are the fixed design's distances in editor pixels.
     const Grid grid (getLocalBounds());
     const auto& [W, H, s, t, b, M, f, hb, C, lh, rh, yb, B, kb, u, v, p] = grid;
     juce::ignoreUnused (f, kb, u, v, p);
