@@ -4,7 +4,9 @@
 */
 #include "Distortion.h"
 
+#include "ShaperCurves.h"
 #include "SmoothedTarget.h"
+#include "VectorKernels.h"
 
 #include <cmath>
 
@@ -14,12 +16,7 @@ constexpr double driveRampSeconds = 0.02;
 constexpr float maxDriveDb = 24.0f;
 constexpr float driveParameterRange = 100.0f;
 
-constexpr double softClipFold = 1.8;          // sine drive into tanh, and its compensation
-constexpr double softClipLevelPerDriveDb = -0.7; // output level drops 0.7 dB per dB of drive
-constexpr float overdriveLevelPerDriveDb = -0.9f;
-constexpr float overdriveDriveSpan = 101.0f;  // (drive + 1) / 101 maps 0..24 dB into 0..~0.25
-constexpr float halfPi = 1.5707964f;
-constexpr double overdriveHeadroom = 0.97;
+using namespace ShaperCurves;
 } // namespace
 
 void Distortion::prepare (double sampleRate)
@@ -30,6 +27,7 @@ void Distortion::prepare (double sampleRate)
         driveSmoothed.reset ((int) std::floor (driveRampSeconds * (double) rate));
 
     SmoothedTarget::set (driveSmoothed, 0.0f);
+    VectorKernels::warmUp();
 }
 
 void Distortion::updateFromParameters()
@@ -46,10 +44,28 @@ void Distortion::process (juce::AudioBuffer<float>& buffer) noexcept
     if (numChannels < 1 || numSamples < 1)
         return;
 
-    const auto curve = mode;
     auto* const* channels = buffer.getArrayOfWritePointers();
 
-    for (int i = 0; i < numSamples; ++i)
+    if (useScalarReference)
+    {
+        processScalar (channels, numChannels, 0, numSamples);
+        return;
+    }
+
+    auto done = 0;
+
+    while (done < numSamples && driveSmoothed.isSmoothing())
+        done += processRamp (channels, numChannels, done, numSamples - done);
+
+    if (done < numSamples)
+        processSteady (channels, numChannels, done, numSamples - done);
+}
+
+void Distortion::processScalar (float* const* channels, int numChannels, int start, int numSamples) noexcept
+{
+    const auto curve = mode;
+
+    for (int i = start; i < start + numSamples; ++i)
     {
         for (int channel = 0; channel < numChannels; ++channel)
         {
@@ -59,28 +75,112 @@ void Distortion::process (juce::AudioBuffer<float>& buffer) noexcept
     }
 }
 
+int Distortion::processRamp (float* const* channels, int numChannels, int start, int numSamples) noexcept
+{
+    const auto stretch = juce::jmin (numSamples, (int) rampStretchValues / numChannels);
+
+    if (stretch < 1)
+    {
+        processScalar (channels, numChannels, start, numSamples);
+        return numSamples;
+    }
+
+    // The ramp's values in the order the scalar loop takes them: per sample, channel by channel,
+    // two steps per call. Stored per channel, so each channel is then shaped in one pass.
+    for (int i = 0; i < stretch; ++i)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto index = (size_t) (channel * stretch + i);
+            rampInputDrives[index] = driveSmoothed.getNextValue();
+            rampOutputDrives[index] = driveSmoothed.getNextValue();
+        }
+    }
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = channels[channel] + start;
+        const auto* inputDrives = rampInputDrives.data() + channel * stretch;
+        const auto* outputDrives = rampOutputDrives.data() + channel * stretch;
+
+        if (mode == overdriveMode)
+        {
+            VectorKernels::overdriveRamp (samples, stretch, inputDrives, outputDrives);
+        }
+        else if (! VectorKernels::softClipRamp (samples, stretch, inputDrives, outputDrives))
+        {
+            for (int i = 0; i < stretch; ++i)
+                samples[i] = softClipCurve (samples[i], inputDrives[i], outputDrives[i]);
+        }
+    }
+
+    return stretch;
+}
+
+void Distortion::processSteady (float* const* channels, int numChannels, int start, int numSamples) noexcept
+{
+    // Without a ramp every call sees the target, so the gains are constants of the block.
+    const auto drive = driveSmoothed.getTargetValue();
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = channels[channel] + start;
+
+        if (mode == overdriveMode)
+        {
+            const auto gains = overdriveGains (drive, drive);
+            VectorKernels::overdrive (samples, numSamples, gains.input, gains.hardness, gains.output);
+        }
+        else if (! VectorKernels::softClip (samples, numSamples, juce::Decibels::decibelsToGain (drive),
+                                            softClipOutputGain (drive)))
+        {
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = softClipCurve (samples[i], drive, drive);
+        }
+    }
+}
+
 float Distortion::processSoftClip (float sample) noexcept
 {
-    const auto inputGain = juce::Decibels::decibelsToGain (driveSmoothed.getNextValue());
-    const auto outputDrive = (double) driveSmoothed.getNextValue();
-    const auto outputGain = juce::Decibels::decibelsToGain (softClipLevelPerDriveDb * outputDrive);
+    const auto inputDrive = driveSmoothed.getNextValue();
+    const auto outputDrive = driveSmoothed.getNextValue();
+    return softClipCurve (sample, inputDrive, outputDrive);
+}
+
+float Distortion::processOverdrive (float sample) noexcept
+{
+    const auto inputDrive = driveSmoothed.getNextValue();
+    const auto outputDrive = driveSmoothed.getNextValue();
+    return overdriveCurve (sample, inputDrive, outputDrive);
+}
+
+double Distortion::softClipOutputGain (float outputDrive) noexcept
+{
+    return juce::Decibels::decibelsToGain (softClipLevelPerDriveDb * (double) outputDrive);
+}
+
+float Distortion::softClipCurve (float sample, float inputDrive, float outputDrive) noexcept
+{
+    const auto inputGain = juce::Decibels::decibelsToGain (inputDrive);
+    const auto outputGain = softClipOutputGain (outputDrive);
 
     const auto folded = std::sin (inputGain * sample);
     const auto clipped = (float) (std::tanh (softClipFold * (double) folded) / softClipFold);
     return (float) ((double) clipped * outputGain);
 }
 
-float Distortion::processOverdrive (float sample) noexcept
+Distortion::OverdriveGains Distortion::overdriveGains (float inputDrive, float outputDrive) noexcept
 {
-    const auto drive = driveSmoothed.getNextValue();
-    const auto inputGain = juce::Decibels::decibelsToGain (drive);
-    const auto outputGain = juce::Decibels::decibelsToGain (overdriveLevelPerDriveDb * driveSmoothed.getNextValue());
+    const auto shape = std::sin (((inputDrive + 1.0f) / overdriveDriveSpan) * halfPi);
+    return { juce::Decibels::decibelsToGain (inputDrive), 2.0f * shape / (1.0f - shape),
+             juce::Decibels::decibelsToGain (overdriveLevelPerDriveDb * outputDrive) };
+}
 
-    const auto shape = std::sin (((drive + 1.0f) / overdriveDriveSpan) * halfPi);
-    const auto hardness = 2.0f * shape / (1.0f - shape);
-
-    const auto driven = inputGain * sample;
-    auto shaped = (1.0f + hardness) * driven / (1.0f + hardness * std::abs (driven));
+float Distortion::overdriveCurve (float sample, float inputDrive, float outputDrive) noexcept
+{
+    const auto gains = overdriveGains (inputDrive, outputDrive);
+    const auto driven = gains.input * sample;
+    auto shaped = (1.0f + gains.hardness) * driven / (1.0f + gains.hardness * std::abs (driven));
     shaped = (float) ((double) shaped * overdriveHeadroom);
-    return shaped * outputGain;
+    return shaped * gains.output;
 }

@@ -5,6 +5,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+
 class Distortion
 {
 public:
@@ -18,15 +20,42 @@ public:
     void updateFromParameters();
 
     /** Shapes the buffer in place, sample by sample and within each sample channel by channel;
-        every shaped sample advances the drive ramp twice. */
+        every shaped sample advances the drive ramp twice. Unless useScalarReference is set, whole
+        channels are shaped at once by the vector passes, with the same drive values. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     float processSoftClip (float sample) noexcept;
     float processOverdrive (float sample) noexcept;
+
+    /** The curves at given drive values (dB) of the call's two ramp steps. */
+    static float softClipCurve (float sample, float inputDrive, float outputDrive) noexcept;
+    static float overdriveCurve (float sample, float inputDrive, float outputDrive) noexcept;
+
+    /** True: process() runs the scalar curves sample by sample (the exact reference). */
+    bool useScalarReference = false;
 
     juce::AudioParameterBool* distortionBypassParam = nullptr;
     juce::AudioParameterBool* odParam = nullptr;
     juce::AudioParameterFloat* driveParam = nullptr;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> driveSmoothed;
     int mode = overdriveMode;
+
+private:
+    struct OverdriveGains
+    {
+        float input, hardness, output;
+    };
+
+    static OverdriveGains overdriveGains (float inputDrive, float outputDrive) noexcept;
+    static double softClipOutputGain (float outputDrive) noexcept;
+
+    void processScalar (float* const* channels, int numChannels, int start, int numSamples) noexcept;
+    /** Shapes up to numSamples while the drive ramps; returns how many samples it shaped. */
+    int processRamp (float* const* channels, int numChannels, int start, int numSamples) noexcept;
+    void processSteady (float* const* channels, int numChannels, int start, int numSamples) noexcept;
+
+    // The ramp's drive values of one stretch of samples, channel after channel.
+    static constexpr size_t rampStretchValues = 512;
+    std::array<float, rampStretchValues> rampInputDrives {};
+    std::array<float, rampStretchValues> rampOutputDrives {};
 };

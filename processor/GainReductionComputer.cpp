@@ -3,6 +3,8 @@
 */
 #include "GainReductionComputer.h"
 
+#include "VectorKernels.h"
+
 #include <cmath>
 
 float GainReductionComputer::coefficientFor (float sampleRateHz, float timeSeconds) noexcept
@@ -81,4 +83,32 @@ void GainReductionComputer::computeLinearGain (const float* sideChain, float* ga
 
     for (int i = 0; i < numSamples; ++i)
         gains[i] = std::pow (10.0f, 0.05f * gains[i]);
+}
+
+void GainReductionComputer::computeLinearGainVectorised (float* sideChain, float* gains, int numSamples) noexcept
+{
+    auto* reductions = sideChain;
+    VectorKernels::levelsToReductions (sideChain, reductions, numSamples, { threshold, knee, kneeHalf, slope });
+
+    // The one sequential part. Both candidates are computed before the comparison picks one,
+    // which keeps the comparison off the loop's dependency chain.
+    const auto attack = alphaAttack;
+    const auto release = alphaRelease;
+    auto smoothed = state;
+    auto deepest = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto difference = reductions[i] - smoothed;
+        const auto attacked = smoothed + difference * attack;
+        const auto released = smoothed + difference * release;
+        smoothed = difference < 0.0f ? attacked : released;
+        gains[i] = smoothed;
+        deepest = smoothed < deepest ? smoothed : deepest;
+    }
+
+    state = smoothed;
+    maxGainReduction.store (deepest);
+
+    VectorKernels::decibelsToGains (gains, numSamples);
 }

@@ -27,6 +27,10 @@ public:
     /** Reads numSamples side-chain magnitudes and writes one linear gain per sample. */
     void computeLinearGain (const float* sideChain, float* gains, int numSamples);
 
+    /** computeLinearGain with the level and gain conversions done by the vector passes; the
+        attack/release recursion is the same. The side chain is overwritten (scratch). */
+    void computeLinearGainVectorised (float* sideChain, float* gains, int numSamples) noexcept;
+
     double sampleRate = 0.0;
     float knee = 0.0f;
     float kneeHalf = 0.0f;

@@ -281,6 +281,7 @@ void KestruneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     inputGain.prepare (spec);
     lowPassFilter.prepare (spec);
     highPassFilter.prepare (spec);
+    crossover.prepare (spec);
 
     for (auto& band : bandBuffers)
         band.setSize (numChannels, processedBlockSize);
@@ -416,8 +417,26 @@ void KestruneAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buf
     outputFifo.push (buffer);
 }
 
+void KestruneAudioProcessor::setScalarReference (bool shouldUseScalarReference) noexcept
+{
+    scalarReference = shouldUseScalarReference;
+    compressor.useScalarReference = shouldUseScalarReference;
+    distortion.useScalarReference = shouldUseScalarReference;
+}
+
 void KestruneAudioProcessor::splitIntoBands (const juce::AudioBuffer<float>& buffer)
 {
+    if (! scalarReference)
+    {
+        // Sized as a copy of the block would size them, within the prepared storage.
+        for (auto& band : bandBuffers)
+            band.setSize (buffer.getNumChannels(), buffer.getNumSamples(), false, false, true);
+
+        crossover.setCutoffFrequency (lowPassCompParam->get());
+        crossover.process (buffer, bandBuffers[0], bandBuffers[1]);
+        return;
+    }
+
     for (auto& band : bandBuffers)
         band.makeCopyOf (buffer, true); // within the prepared size, so the storage is reused
 

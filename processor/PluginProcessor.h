@@ -9,6 +9,7 @@
 
 #include "Distortion.h"
 #include "Fifo.h"
+#include "LinkwitzRileyCrossover.h"
 #include "SimpleCompressor.h"
 
 #include <array>
@@ -50,6 +51,13 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    /** True: the block chain runs its exact scalar arithmetic (JUCE's two Linkwitz-Riley filters,
+        the scalar gain computer and shaper curves) instead of the fused and vectorised passes,
+        which agree with it to within 1e-6. For the agreement test and the benchmark; set it
+        before prepareToPlay. */
+    void setScalarReference (bool shouldUseScalarReference) noexcept;
+    bool isScalarReference() const noexcept { return scalarReference; }
 
     /** Message thread, under meterLock: advances a meter smoother by skipSteps (truncated), then
         takes levelDb at once when it is not below the current value, or ramps down to it; while
@@ -100,6 +108,8 @@ private:
     juce::AudioParameterChoice* releaseSyncParam = nullptr;
     juce::dsp::LinkwitzRileyFilter<float> highPassFilter;
     juce::dsp::LinkwitzRileyFilter<float> lowPassFilter;
+    LinkwitzRileyCrossover crossover; // both filters in one pass, unless scalarReference
+    bool scalarReference = false;
     std::array<juce::AudioBuffer<float>, 2> bandBuffers;
 
     juce::AudioBuffer<float> parallelCopy; // the shaper's copy of the low band, sized once in prepareToPlay

@@ -51,7 +51,10 @@ void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>&
             juce::FloatVectorOperations::max (level, level, scratch, count);
         }
 
-        gainReductionComputer.computeLinearGain (level, scratch, count);
+        if (useScalarReference)
+            gainReductionComputer.computeLinearGain (level, scratch, count);
+        else
+            gainReductionComputer.computeLinearGainVectorised (level, scratch, count);
 
         for (size_t channel = 0; channel < numChannels; ++channel)
             juce::FloatVectorOperations::multiply (block.getChannelPointer (channel) + start, scratch, count);

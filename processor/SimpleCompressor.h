@@ -55,6 +55,10 @@ public:
 
     GainReductionComputer gainReductionComputer;
 
+    /** True: process() uses the gain computer's scalar computeLinearGain (the exact reference);
+        false: its vectorised form. */
+    bool useScalarReference = false;
+
     /** Channel 0: side-chain level; channel 1: scratch magnitudes, then the per-sample gains. */
     juce::AudioBuffer<float> sidechainBuffer;
 };

@@ -3,6 +3,9 @@
   host would feed it. Each case prints the nanoseconds per sample frame and the real-time factor
   (seconds of audio per second of CPU).
 
+  Each case runs the plug-in's own path and its exact scalar reference side by side and prints
+  both (ns_per_frame and realtime_x; scalar_ns_per_frame, scalar_realtime_x) and their ratio.
+
   Case names: processBlock/<settings>/<signal>/<channels>/<rate>/<block size>. The stereo grid
   (three rates, four block sizes) runs for every settings variant; mono and silence after signal
   run at 48 kHz, blocks of 64 and 512.
@@ -141,64 +144,108 @@ private:
     int position = 0;
 };
 
-void runCase (benchmark::State& state, const Case& benchCase)
+/** One processor with its own transport and feed, on the fast or the scalar path. */
+struct Instance
 {
-    KestruneAudioProcessor processor;
-    const auto channelSet = juce::AudioChannelSet::canonicalChannelSet (benchCase.numChannels);
-    processor.setBusesLayout ({ { channelSet }, { channelSet } });
-
-    BenchPlayHead playHead (benchCase.sampleRate);
-    processor.setPlayHead (&playHead);
-    processor.setRateAndBufferSizeDetails (benchCase.sampleRate, benchCase.blockSize);
-    processor.prepareToPlay (benchCase.sampleRate, benchCase.blockSize);
-
-    for (const auto& setting : benchCase.variant->settings)
+    Instance (const Case& benchCase, bool scalarReference)
+        : playHead (benchCase.sampleRate),
+          feeder (sourceSignal (benchCase.sampleRate, benchCase.numChannels), benchCase.blockSize),
+          blockSize (benchCase.blockSize)
     {
-        auto* parameter = processor.apvts.getParameter (setting.parameterId);
-
-        if (parameter == nullptr)
-        {
-            state.SkipWithError ("unknown parameter");
-            return;
-        }
-
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (setting.value));
+        const auto channelSet = juce::AudioChannelSet::canonicalChannelSet (benchCase.numChannels);
+        processor.setBusesLayout ({ { channelSet }, { channelSet } });
+        processor.setScalarReference (scalarReference);
+        processor.setPlayHead (&playHead);
+        processor.setRateAndBufferSizeDetails (benchCase.sampleRate, benchCase.blockSize);
+        processor.prepareToPlay (benchCase.sampleRate, benchCase.blockSize);
     }
 
-    Feeder feeder (sourceSignal (benchCase.sampleRate, benchCase.numChannels), benchCase.blockSize);
-    juce::MidiBuffer midi;
+    bool apply (const std::vector<Setting>& settings)
+    {
+        for (const auto& setting : settings)
+        {
+            auto* parameter = processor.apvts.getParameter (setting.parameterId);
 
-    const auto process = [&] (bool silent)
+            if (parameter == nullptr)
+                return false;
+
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (setting.value));
+        }
+
+        return true;
+    }
+
+    void process (bool silent)
     {
         auto& block = feeder.next (silent);
         processor.processBlock (block, midi);
         benchmark::DoNotOptimize (block.getReadPointer (0));
         benchmark::ClobberMemory();
-        playHead.advance (benchCase.blockSize);
-    };
+        playHead.advance (blockSize);
+    }
 
-    for (int done = 0; done < (int) (primeSeconds * benchCase.sampleRate); done += benchCase.blockSize)
-        process (false);
+    KestruneAudioProcessor processor;
+    BenchPlayHead playHead;
+    Feeder feeder;
+    juce::MidiBuffer midi;
+    int blockSize;
+};
+
+void runCase (benchmark::State& state, const Case& benchCase)
+{
+    // The plug-in's own path and its exact scalar reference, timed in alternating stretches of
+    // about 4096 frames, so a busy machine slows both alike and their ratio holds.
+    Instance fast (benchCase, false);
+    Instance scalar (benchCase, true);
+
+    if (! fast.apply (benchCase.variant->settings) || ! scalar.apply (benchCase.variant->settings))
+    {
+        state.SkipWithError ("unknown parameter");
+        return;
+    }
 
     const auto silent = benchCase.signal == Signal::silenceAfterBass;
 
-    for (int done = 0; done < (int) (warmUpSeconds * benchCase.sampleRate); done += benchCase.blockSize)
-        process (silent);
+    for (auto* instance : { &fast, &scalar })
+    {
+        for (int done = 0; done < (int) (primeSeconds * benchCase.sampleRate); done += benchCase.blockSize)
+            instance->process (false);
 
-    // The feed's copy is part of each iteration, as a host's own buffer handling is; it costs
-    // a few nanoseconds per block.
-    const auto cpuStart = threadCpuSeconds();
+        for (int done = 0; done < (int) (warmUpSeconds * benchCase.sampleRate); done += benchCase.blockSize)
+            instance->process (silent);
+    }
+
+    constexpr int framesPerStretch = 4096;
+    const auto blocksPerStretch = juce::jmax (1, framesPerStretch / benchCase.blockSize);
+    const auto timeStretch = [&] (Instance& instance)
+    {
+        // The feed's copy is part of each block, as a host's own buffer handling is; it costs a
+        // few nanoseconds per block.
+        const auto start = threadCpuSeconds();
+
+        for (int block = 0; block < blocksPerStretch; ++block)
+            instance.process (silent);
+
+        return threadCpuSeconds() - start;
+    };
+
+    auto fastSeconds = 0.0, scalarSeconds = 0.0;
 
     for (auto _ : state)
-        process (silent);
+    {
+        fastSeconds += timeStretch (fast);
+        scalarSeconds += timeStretch (scalar);
+    }
 
-    const auto cpuSeconds = threadCpuSeconds() - cpuStart;
-    const auto frames = (double) state.iterations() * benchCase.blockSize;
+    const auto frames = (double) state.iterations() * blocksPerStretch * benchCase.blockSize;
     constexpr double nanosecondsPerSecond = 1.0e9;
 
     // Plain numbers, so they print without the library's rate units.
-    state.counters["ns_per_frame"] = cpuSeconds * nanosecondsPerSecond / frames;
-    state.counters["realtime_x"] = frames / benchCase.sampleRate / cpuSeconds;
+    state.counters["ns_per_frame"] = fastSeconds * nanosecondsPerSecond / frames;
+    state.counters["realtime_x"] = frames / benchCase.sampleRate / fastSeconds;
+    state.counters["scalar_ns_per_frame"] = scalarSeconds * nanosecondsPerSecond / frames;
+    state.counters["scalar_realtime_x"] = frames / benchCase.sampleRate / scalarSeconds;
+    state.counters["speedup"] = scalarSeconds / fastSeconds;
 }
 
 std::string caseName (const Case& benchCase)

@@ -1,0 +1,376 @@
+/*
+  Highway implementations of the vector passes, compiled once per instruction set
+  (foreach_target) and chosen at run time (HWY_DYNAMIC_DISPATCH).
+
+  Precision: Highway's float Sin is within 3 ULP and its Tanh within 4 ULP, Log10 within 2 ULP
+  and Exp within 1 ULP. Log10 and Exp feed the compressor's level and gain, and 2 ULP of a
+  float log10 would move the gain by nearly 1e-6 relative, so both run in double precision and
+  are rounded to float, which reproduces the correctly rounded float results of the C library.
+  The soft clip's tanh is double precision in the scalar curve as well. The soft clip's float
+  sine stays float: 3 ULP of a value within +-1 is below 2e-7, and the curve after it has a
+  slope of at most 1. Built with -ffp-contract=off: a fused multiply-add would round
+  differently from the scalar code.
+*/
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "VectorKernels.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/contrib/math/math-inl.h>
+#include <hwy/highway.h>
+
+#include "ShaperCurves.h"
+#include "VectorKernels.h"
+
+#include <array>
+#include <limits>
+
+HWY_BEFORE_NAMESPACE();
+
+namespace VectorKernels
+{
+namespace HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Double lanes, and float lanes of the same count: the passes that mix precisions convert
+// between them lane for lane.
+using DoubleTag = hn::ScalableTag<double>;
+using FloatTag = hn::Rebind<float, DoubleTag>;
+using FloatVector = hn::Vec<FloatTag>;
+using DoubleVector = hn::Vec<DoubleTag>;
+
+constexpr double ln10 = 2.302585092994045684;
+constexpr float sineRange = 39000.0f;   // Highway's Sin is specified within +-39000
+constexpr double expUnderflow = -760.0; // e^x is 0 in double below about -745
+constexpr double expOverflow = 700.0;   // and far beyond float range above this
+constexpr size_t maxLanes = HWY_MAX_BYTES / sizeof (float);
+const std::array<const float*, 0> noInputs {};
+
+/** 10^x for float x, computed in double and rounded: powf (10, x) to within rounding. */
+HWY_INLINE FloatVector pow10 (FloatVector x)
+{
+    const DoubleTag dd;
+    const FloatTag df;
+    const auto wide = hn::PromoteTo (dd, x);
+    auto result = hn::Exp (dd, hn::Mul (hn::Min (wide, hn::Set (dd, expOverflow)), hn::Set (dd, ln10)));
+    result = hn::IfThenZeroElse (hn::Lt (wide, hn::Set (dd, expUnderflow)), result);
+    auto narrow = hn::DemoteTo (df, result);
+    narrow = hn::IfThenElse (hn::Gt (x, hn::Set (df, std::numeric_limits<float>::max())), x, narrow);
+    return hn::IfThenElse (hn::IsNaN (x), x, narrow);
+}
+
+/** 10^x for double x, as the double-precision pow. */
+HWY_INLINE DoubleVector pow10 (DoubleVector x)
+{
+    const DoubleTag dd;
+    auto result = hn::Exp (dd, hn::Mul (hn::Min (x, hn::Set (dd, expOverflow)), hn::Set (dd, ln10)));
+    result = hn::IfThenZeroElse (hn::Lt (x, hn::Set (dd, expUnderflow)), result);
+    return hn::IfThenElse (hn::IsNaN (x), x, result);
+}
+
+/** juce::Decibels::decibelsToGain in float: 0 at or below -100 dB. */
+HWY_INLINE FloatVector decibelsToGain (FloatVector decibels)
+{
+    const FloatTag df;
+    const auto gain = pow10 (hn::Mul (decibels, hn::Set (df, ShaperCurves::gainPerDb)));
+    return hn::IfThenElseZero (hn::Gt (decibels, hn::Set (df, ShaperCurves::silentDb)), gain);
+}
+
+HWY_INLINE DoubleVector decibelsToGain (DoubleVector decibels)
+{
+    const DoubleTag dd;
+    const auto gain = pow10 (hn::Mul (decibels, hn::Set (dd, ShaperCurves::gainPerDbDouble)));
+    return hn::IfThenElseZero (hn::Gt (decibels, hn::Set (dd, (double) ShaperCurves::silentDb)), gain);
+}
+
+/** Runs body (samples, inputs, offset) over every full vector, then once over a zero-padded
+    copy of the tail, whose samples are copied back. */
+template <size_t numInputs, typename Body>
+HWY_INLINE void forEachVector (float* samples, int numSamples, const std::array<const float*, numInputs>& inputs, Body&& body)
+{
+    const FloatTag df;
+    const auto lanes = hn::Lanes (df);
+    const auto count = (size_t) numSamples;
+    size_t i = 0;
+
+    for (; i + lanes <= count; i += lanes)
+        body (samples, inputs, i);
+
+    if (i == count)
+        return;
+
+    const auto rest = count - i;
+    HWY_ALIGN float tailSamples[maxLanes] = {};
+    HWY_ALIGN float tailInputs[numInputs + 1][maxLanes] = {};
+    std::array<const float*, numInputs> tailPointers {};
+
+    for (size_t j = 0; j < rest; ++j)
+        tailSamples[j] = samples[i + j];
+
+    for (size_t a = 0; a < numInputs; ++a)
+    {
+        for (size_t j = 0; j < rest; ++j)
+            tailInputs[a][j] = inputs[a][i + j];
+
+        tailPointers[a] = tailInputs[a];
+    }
+
+    body (tailSamples, tailPointers, size_t { 0 });
+
+    for (size_t j = 0; j < rest; ++j)
+        samples[i + j] = tailSamples[j];
+}
+
+void LevelsToReductions (const float* levels, float* reductions, int numSamples, float threshold, float knee,
+                         float kneeHalf, float slope)
+{
+    const DoubleTag dd;
+    const FloatTag df;
+    const auto lanes = hn::Lanes (df);
+
+    const auto twenty = hn::Set (df, 20.0f);
+    const auto thresholdV = hn::Set (df, threshold);
+    const auto kneeV = hn::Set (df, knee);
+    const auto upperKnee = hn::Set (df, kneeHalf);
+    const auto lowerKnee = hn::Set (df, -kneeHalf);
+    const auto halfSlope = hn::Set (df, slope * 0.5f);
+    const auto slopeV = hn::Set (df, slope);
+    const auto smallestNormal = hn::Set (df, std::numeric_limits<float>::min());
+    const auto infinity = hn::Set (df, std::numeric_limits<float>::infinity());
+
+    const auto reduce = [&] (FloatVector level)
+    {
+        const auto magnitude = hn::Abs (level);
+        auto logLevel = hn::DemoteTo (df, hn::Log10 (dd, hn::PromoteTo (dd, hn::Max (magnitude, smallestNormal))));
+        // Below the smallest normal float the level counts as silence (minus infinity), as it does
+        // once denormals are flushed; infinity and NaN pass through as log10 passes them.
+        logLevel = hn::IfThenElse (hn::Lt (magnitude, smallestNormal), hn::Neg (infinity), logLevel);
+        logLevel = hn::IfThenElse (hn::Eq (magnitude, infinity), infinity, logLevel);
+        logLevel = hn::IfThenElse (hn::IsNaN (magnitude), magnitude, logLevel);
+
+        const auto overshoot = hn::Sub (hn::Mul (twenty, logLevel), thresholdV);
+        const auto intoKnee = hn::Add (overshoot, upperKnee);
+        const auto inKnee = hn::Div (hn::Mul (halfSlope, hn::Mul (intoKnee, intoKnee)), kneeV);
+        const auto aboveKnee = hn::Mul (slopeV, overshoot);
+        const auto reduction = hn::IfThenElse (hn::Le (overshoot, upperKnee), inKnee, aboveKnee);
+        return hn::IfThenZeroElse (hn::Le (overshoot, lowerKnee), reduction);
+    };
+
+    const auto count = (size_t) numSamples;
+    size_t i = 0;
+
+    for (; i + lanes <= count; i += lanes)
+        hn::StoreU (reduce (hn::LoadU (df, levels + i)), df, reductions + i);
+
+    if (i < count)
+    {
+        HWY_ALIGN float tail[maxLanes] = {};
+
+        for (size_t j = i; j < count; ++j)
+            tail[j - i] = levels[j];
+
+        hn::Store (reduce (hn::Load (df, tail)), df, tail);
+
+        for (size_t j = i; j < count; ++j)
+            reductions[j] = tail[j - i];
+    }
+}
+
+void DecibelsToGains (float* values, int numSamples)
+{
+    const FloatTag df;
+    const auto gainPerDb = hn::Set (df, ShaperCurves::gainPerDb);
+    const auto convert = [&] (float* v, const auto&, size_t i)
+    {
+        hn::StoreU (pow10 (hn::Mul (gainPerDb, hn::LoadU (df, v + i))), df, v + i);
+    };
+    forEachVector (values, numSamples, noInputs, convert);
+}
+
+/** The soft clip with its drive gains given per lane. */
+HWY_INLINE FloatVector softClipCurve (FloatVector sample, FloatVector inputGain, DoubleVector outputGain)
+{
+    const DoubleTag dd;
+    const FloatTag df;
+    const auto fold = hn::Set (dd, ShaperCurves::softClipFold);
+    const auto folded = hn::Sin (df, hn::Mul (inputGain, sample));
+    const auto clipped = hn::DemoteTo (df, hn::Div (hn::Tanh (dd, hn::Mul (fold, hn::PromoteTo (dd, folded))), fold));
+    return hn::DemoteTo (df, hn::Mul (hn::PromoteTo (dd, clipped), outputGain));
+}
+
+HWY_INLINE bool withinSineRange (FloatVector sample, FloatVector inputGain)
+{
+    const FloatTag df;
+    return hn::AllTrue (df, hn::Le (hn::Abs (hn::Mul (inputGain, sample)), hn::Set (df, sineRange)));
+}
+
+bool SoftClip (float* samples, int numSamples, float inputGain, double outputGain)
+{
+    const DoubleTag dd;
+    const FloatTag df;
+    const auto inputGainV = hn::Set (df, inputGain);
+    const auto outputGainV = hn::Set (dd, outputGain);
+    auto inRange = true;
+
+    const auto check = [&] (float* x, const auto&, size_t i)
+    {
+        inRange = inRange && withinSineRange (hn::LoadU (df, x + i), inputGainV);
+    };
+    forEachVector (samples, numSamples, noInputs, check);
+
+    if (! inRange)
+        return false;
+
+    const auto shape = [&] (float* x, const auto&, size_t i)
+    {
+        hn::StoreU (softClipCurve (hn::LoadU (df, x + i), inputGainV, outputGainV), df, x + i);
+    };
+    forEachVector (samples, numSamples, noInputs, shape);
+
+    return true;
+}
+
+bool SoftClipRamp (float* samples, int numSamples, const float* inputDrives, const float* outputDrives)
+{
+    const DoubleTag dd;
+    const FloatTag df;
+    const auto levelPerDrive = hn::Set (dd, ShaperCurves::softClipLevelPerDriveDb);
+    const std::array<const float*, 2> drives { inputDrives, outputDrives };
+    auto inRange = true;
+
+    const auto check = [&] (float* x, const auto& d, size_t i)
+    {
+        const auto inputGain = decibelsToGain (hn::LoadU (df, d[0] + i));
+        inRange = inRange && withinSineRange (hn::LoadU (df, x + i), inputGain);
+    };
+    forEachVector (samples, numSamples, drives, check);
+
+    if (! inRange)
+        return false;
+
+    const auto shape = [&] (float* x, const auto& d, size_t i)
+    {
+        const auto inputGain = decibelsToGain (hn::LoadU (df, d[0] + i));
+        const auto outputGain = decibelsToGain (hn::Mul (levelPerDrive, hn::PromoteTo (dd, hn::LoadU (df, d[1] + i))));
+        hn::StoreU (softClipCurve (hn::LoadU (df, x + i), inputGain, outputGain), df, x + i);
+    };
+    forEachVector (samples, numSamples, drives, shape);
+
+    return true;
+}
+
+/** The overdrive with its drive values given per lane; the same float operations as the scalar
+    curve, so the results are the same bits. */
+HWY_INLINE FloatVector overdriveCurve (FloatVector sample, FloatVector inputGain, FloatVector hardness,
+                                       FloatVector outputGain)
+{
+    const DoubleTag dd;
+    const FloatTag df;
+    const auto one = hn::Set (df, 1.0f);
+    const auto driven = hn::Mul (inputGain, sample);
+    const auto shaped = hn::Div (hn::Mul (hn::Add (one, hardness), driven), hn::Add (one, hn::Mul (hardness, hn::Abs (driven))));
+    const auto limited = hn::DemoteTo (df, hn::Mul (hn::PromoteTo (dd, shaped), hn::Set (dd, ShaperCurves::overdriveHeadroom)));
+    return hn::Mul (limited, outputGain);
+}
+
+void Overdrive (float* samples, int numSamples, float inputGain, float hardness, float outputGain)
+{
+    const FloatTag df;
+    const auto inputGainV = hn::Set (df, inputGain);
+    const auto hardnessV = hn::Set (df, hardness);
+    const auto outputGainV = hn::Set (df, outputGain);
+    const auto shape = [&] (float* x, const auto&, size_t i)
+    {
+        hn::StoreU (overdriveCurve (hn::LoadU (df, x + i), inputGainV, hardnessV, outputGainV), df, x + i);
+    };
+    forEachVector (samples, numSamples, noInputs, shape);
+}
+
+void OverdriveRamp (float* samples, int numSamples, const float* inputDrives, const float* outputDrives)
+{
+    const DoubleTag dd;
+    const FloatTag df;
+    const auto one = hn::Set (df, 1.0f);
+    const auto two = hn::Set (df, 2.0f);
+    const auto span = hn::Set (df, ShaperCurves::overdriveDriveSpan);
+    const auto halfPi = hn::Set (df, ShaperCurves::halfPi);
+    const auto levelPerDrive = hn::Set (df, ShaperCurves::overdriveLevelPerDriveDb);
+    const std::array<const float*, 2> drives { inputDrives, outputDrives };
+
+    const auto shapeWithDrives = [&] (float* x, const auto& d, size_t i)
+    {
+        const auto drive = hn::LoadU (df, d[0] + i);
+        const auto inputGain = decibelsToGain (drive);
+        const auto outputGain = decibelsToGain (hn::Mul (levelPerDrive, hn::LoadU (df, d[1] + i)));
+
+        // The float sine of a float argument, through the double sine: within rounding of sinf.
+        const auto angle = hn::Mul (hn::Div (hn::Add (drive, one), span), halfPi);
+        const auto shape = hn::DemoteTo (df, hn::Sin (dd, hn::PromoteTo (dd, angle)));
+        const auto hardness = hn::Div (hn::Mul (two, shape), hn::Sub (one, shape));
+
+        hn::StoreU (overdriveCurve (hn::LoadU (df, x + i), inputGain, hardness, outputGain), df, x + i);
+    };
+    forEachVector (samples, numSamples, drives, shapeWithDrives);
+}
+
+void WarmUp() {}
+
+} // namespace HWY_NAMESPACE
+} // namespace VectorKernels
+
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace VectorKernels
+{
+HWY_EXPORT (LevelsToReductions);
+HWY_EXPORT (DecibelsToGains);
+HWY_EXPORT (SoftClip);
+HWY_EXPORT (SoftClipRamp);
+HWY_EXPORT (Overdrive);
+HWY_EXPORT (OverdriveRamp);
+HWY_EXPORT (WarmUp);
+
+void warmUp() noexcept
+{
+    HWY_DYNAMIC_DISPATCH (WarmUp)();
+}
+
+void levelsToReductions (const float* levels, float* reductions, int numSamples, const CompressorCurve& curve) noexcept
+{
+    if (numSamples > 0)
+    {
+        HWY_DYNAMIC_DISPATCH (LevelsToReductions) (levels, reductions, numSamples, curve.threshold, curve.knee, curve.kneeHalf,
+                                                   curve.slope);
+    }
+}
+
+void decibelsToGains (float* values, int numSamples) noexcept
+{
+    if (numSamples > 0)
+        HWY_DYNAMIC_DISPATCH (DecibelsToGains) (values, numSamples);
+}
+
+bool softClip (float* samples, int numSamples, float inputGain, double outputGain) noexcept
+{
+    return numSamples <= 0 || HWY_DYNAMIC_DISPATCH (SoftClip) (samples, numSamples, inputGain, outputGain);
+}
+
+bool softClipRamp (float* samples, int numSamples, const float* inputDrives, const float* outputDrives) noexcept
+{
+    return numSamples <= 0 || HWY_DYNAMIC_DISPATCH (SoftClipRamp) (samples, numSamples, inputDrives, outputDrives);
+}
+
+void overdrive (float* samples, int numSamples, float inputGain, float hardness, float outputGain) noexcept
+{
+    if (numSamples > 0)
+        HWY_DYNAMIC_DISPATCH (Overdrive) (samples, numSamples, inputGain, hardness, outputGain);
+}
+
+void overdriveRamp (float* samples, int numSamples, const float* inputDrives, const float* outputDrives) noexcept
+{
+    if (numSamples > 0)
+        HWY_DYNAMIC_DISPATCH (OverdriveRamp) (samples, numSamples, inputDrives, outputDrives);
+}
+} // namespace VectorKernels
+#endif

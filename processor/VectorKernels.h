@@ -1,0 +1,45 @@
+/*
+  Whole-block passes of the compressor's gain computer and the shaper's curves, vectorised with
+  Google Highway and dispatched at run time to the best instruction set the CPU has (AVX-512,
+  AVX2, SSE4, SSE2 on x86-64; NEON on ARM64). Each pass computes what the matching scalar code
+  computes, within a few units in the last place: where the scalar arithmetic works in double
+  precision or where single-precision vector math would be too coarse, the pass works in
+  double precision too.
+*/
+#pragma once
+
+namespace VectorKernels
+{
+/** The compressor's static curve, as GainReductionComputer sets it. */
+struct CompressorCurve
+{
+    float threshold; // dB
+    float knee;      // dB; 0 gives the hard knee
+    float kneeHalf;  // dB
+    float slope;     // 1 / ratio - 1
+};
+
+/** Chooses the instruction set now, so the first audio block does not. */
+void warmUp() noexcept;
+
+/** levels (magnitudes) -> static gain reduction in dB of 20 log10 (level). In place allowed. */
+void levelsToReductions (const float* levels, float* reductions, int numSamples, const CompressorCurve& curve) noexcept;
+
+/** values (dB) -> 10^(0.05 value), in place; no lower floor. */
+void decibelsToGains (float* values, int numSamples) noexcept;
+
+/** The soft clip at a steady drive: inputGain single precision, outputGain double precision.
+    Returns false, with nothing written, when a driven sample lies where the vector sine is not
+    accurate (beyond +-39000 or not finite): the caller then runs the scalar curve. */
+bool softClip (float* samples, int numSamples, float inputGain, double outputGain) noexcept;
+
+/** The soft clip while the drive ramps: per sample, the two drive values (dB) of its call.
+    Returns false, with nothing written, as softClip does. */
+bool softClipRamp (float* samples, int numSamples, const float* inputDrives, const float* outputDrives) noexcept;
+
+/** The overdrive at a steady drive, given its input gain, hardness k and output gain. */
+void overdrive (float* samples, int numSamples, float inputGain, float hardness, float outputGain) noexcept;
+
+/** The overdrive while the drive ramps: per sample, the two drive values (dB) of its call. */
+void overdriveRamp (float* samples, int numSamples, const float* inputDrives, const float* outputDrives) noexcept;
+} // namespace VectorKernels
