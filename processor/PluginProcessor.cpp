@@ -22,8 +22,8 @@ constexpr double gainRampSeconds = 0.02;
 constexpr double lowestUsableSampleRate = 1000.0;
 constexpr double highestUsableSampleRate = 1.0e7;
 
-// Longer blocks are processed in pieces of this size: it bounds every buffer and the stack
-// that juce::dsp::Gain takes for its per-sample gains (4 bytes per sample).
+// Longer blocks are processed in pieces of this size: it bounds every buffer sized in
+// prepareToPlay (4 bytes per sample and channel).
 constexpr int largestProcessedBlock = 8192;
 
 constexpr float thresholdRangeDb = -60.0f; // "threshold" 0..100 onto 0..-60 dB
@@ -342,11 +342,9 @@ void KestruneAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buf
 {
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
-    juce::dsp::AudioBlock<float> block (buffer);
-    const juce::dsp::ProcessContextReplacing<float> blockContext (block);
 
     // The input gain's target was set by the previous block, so "masterInput" acts one block late.
-    inputGain.process (blockContext);
+    inputGain.process (buffer, scalarReference);
     inputFifo.push (buffer);
 
     compressor.updateReleaseTime (getPlayHead(), releaseSyncParam);
@@ -396,7 +394,7 @@ void KestruneAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buf
                                                  compressor.ratioParam->get())
                             : lowEndMakeupParam->get();
     lowEndMakeupGain.setGainLinear (decibelsToGain (makeupDb));
-    lowEndMakeupGain.process (lowContext);
+    lowEndMakeupGain.process (lowBand, scalarReference);
 
     if (! distortion.distortionBypassParam->get())
         distortion.process (parallelCopy);
@@ -413,7 +411,7 @@ void KestruneAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buf
     for (int channel = 0; channel < numChannels; ++channel)
         buffer.addFrom (channel, 0, parallelCopy, channel, 0, numSamples);
 
-    outputGain.process (blockContext);
+    outputGain.process (buffer, scalarReference);
     outputFifo.push (buffer);
 }
 

@@ -9,6 +9,7 @@
 
 #include "Distortion.h"
 #include "Fifo.h"
+#include "GainStage.h"
 #include "LinkwitzRileyCrossover.h"
 #include "SimpleCompressor.h"
 
@@ -67,9 +68,9 @@ public:
     juce::AudioProcessorValueTreeState apvts;
     SimpleCompressor compressor;
     Distortion distortion;
-    juce::dsp::Gain<float> outputGain;
-    juce::dsp::Gain<float> lowEndMakeupGain;
-    juce::dsp::Gain<float> inputGain;
+    GainStage outputGain;
+    GainStage lowEndMakeupGain;
+    GainStage inputGain;
 
     // Meter levels in dB; touched only under meterLock.
     LevelSmoother outputLevelLeft { -60.0f };

@@ -38,6 +38,8 @@ using DoubleTag = hn::ScalableTag<double>;
 using FloatTag = hn::Rebind<float, DoubleTag>;
 using FloatVector = hn::Vec<FloatTag>;
 using DoubleVector = hn::Vec<DoubleTag>;
+using FullFloatTag = hn::ScalableTag<float>; // where a pass stays in float: twice the lanes
+using FullFloatVector = hn::Vec<FullFloatTag>;
 
 constexpr double ln10 = 2.302585092994045684;
 constexpr float sineRange = 39000.0f;   // Highway's Sin is specified within +-39000
@@ -85,10 +87,10 @@ HWY_INLINE DoubleVector decibelsToGain (DoubleVector decibels)
 
 /** Runs body (samples, inputs, offset) over every full vector, then once over a zero-padded
     copy of the tail, whose samples are copied back. */
-template <size_t numInputs, typename Body>
+template <typename Tag = FloatTag, size_t numInputs, typename Body>
 HWY_INLINE void forEachVector (float* samples, int numSamples, const std::array<const float*, numInputs>& inputs, Body&& body)
 {
-    const FloatTag df;
+    const Tag df;
     const auto lanes = hn::Lanes (df);
     const auto count = (size_t) numSamples;
     size_t i = 0;
@@ -198,34 +200,40 @@ HWY_INLINE FloatVector softClipCurve (FloatVector sample, FloatVector inputGain,
     return hn::DemoteTo (df, hn::Mul (hn::PromoteTo (dd, clipped), outputGain));
 }
 
-HWY_INLINE bool withinSineRange (FloatVector sample, FloatVector inputGain)
+template <typename Tag>
+HWY_INLINE bool withinSineRange (hn::Vec<Tag> sample, hn::Vec<Tag> inputGain)
 {
-    const FloatTag df;
-    return hn::AllTrue (df, hn::Le (hn::Abs (hn::Mul (inputGain, sample)), hn::Set (df, sineRange)));
+    const Tag d;
+    return hn::AllTrue (d, hn::Le (hn::Abs (hn::Mul (inputGain, sample)), hn::Set (d, sineRange)));
 }
 
 bool SoftClip (float* samples, int numSamples, float inputGain, double outputGain)
 {
-    const DoubleTag dd;
-    const FloatTag df;
+    // At a steady drive the whole curve runs in float at full width. Against the scalar curve's
+    // double tanh this adds Tanh's 4 ULP and three float roundings to the sine's 3 ULP: a few
+    // 1e-7 at most, for a curve whose output stays within +-0.56.
+    const FullFloatTag df;
     const auto inputGainV = hn::Set (df, inputGain);
-    const auto outputGainV = hn::Set (dd, outputGain);
+    const auto outputGainV = hn::Set (df, (float) outputGain);
+    const auto fold = hn::Set (df, (float) ShaperCurves::softClipFold);
     auto inRange = true;
 
     const auto check = [&] (float* x, const auto&, size_t i)
     {
-        inRange = inRange && withinSineRange (hn::LoadU (df, x + i), inputGainV);
+        inRange = inRange && withinSineRange<FullFloatTag> (hn::LoadU (df, x + i), inputGainV);
     };
-    forEachVector (samples, numSamples, noInputs, check);
+    forEachVector<FullFloatTag> (samples, numSamples, noInputs, check);
 
     if (! inRange)
         return false;
 
     const auto shape = [&] (float* x, const auto&, size_t i)
     {
-        hn::StoreU (softClipCurve (hn::LoadU (df, x + i), inputGainV, outputGainV), df, x + i);
+        const auto folded = hn::Sin (df, hn::Mul (inputGainV, hn::LoadU (df, x + i)));
+        const auto clipped = hn::Div (hn::Tanh (df, hn::Mul (fold, folded)), fold);
+        hn::StoreU (hn::Mul (clipped, outputGainV), df, x + i);
     };
-    forEachVector (samples, numSamples, noInputs, shape);
+    forEachVector<FullFloatTag> (samples, numSamples, noInputs, shape);
 
     return true;
 }
@@ -241,7 +249,7 @@ bool SoftClipRamp (float* samples, int numSamples, const float* inputDrives, con
     const auto check = [&] (float* x, const auto& d, size_t i)
     {
         const auto inputGain = decibelsToGain (hn::LoadU (df, d[0] + i));
-        inRange = inRange && withinSineRange (hn::LoadU (df, x + i), inputGain);
+        inRange = inRange && withinSineRange<FloatTag> (hn::LoadU (df, x + i), inputGain);
     };
     forEachVector (samples, numSamples, drives, check);
 
