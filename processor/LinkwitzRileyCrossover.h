@@ -6,6 +6,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "VectorKernels.h"
+
+#include <array>
 #include <vector>
 
 /** A fourth-order Linkwitz-Riley lowpass and highpass at one cutoff, with the arithmetic of
@@ -13,8 +16,9 @@
 
     Written out because the JUCE filters run channel after channel, each through a call per
     sample with its state in memory, and each filter computes the same first section again. Here
-    the first section (identical in both filters) runs once, its state stays in registers, and
-    the channels of a pair run side by side, so their dependency chains overlap. */
+    the first section (identical in both filters) runs once, the state stays in registers, and
+    two channels and both second sections run side by side in the lanes of one vector, so their
+    dependency chains overlap. */
 class LinkwitzRileyCrossover
 {
 public:
@@ -30,26 +34,20 @@ public:
                   juce::AudioBuffer<float>& high) noexcept;
 
 private:
-    struct Section
-    {
-        float s1 = 0.0f, s2 = 0.0f;
-    };
-
-    struct ChannelState
-    {
-        Section first, low, high;
-    };
-
     void updateCoefficients() noexcept;
 
-    template <size_t numChannels>
-    void processChannels (const float* const* input, float* const* low, float* const* high, ChannelState* states,
-                          int numSamples) const noexcept;
+    // The state of each channel pair (VectorKernels::crossoverPair's layout); a lone last
+    // channel has a pair of its own, both halves the same.
+    struct PairState
+    {
+        std::array<float, VectorKernels::crossoverStateSize> values {};
+    };
 
     double sampleRate = 44100.0;
     float cutoffFrequency = 2000.0f;
     float g = 0.0f, R2 = 0.0f, h = 0.0f;
-    std::vector<ChannelState> channelStates;
+    std::vector<PairState> pairStates;
+    int numChannels = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LinkwitzRileyCrossover)
 };

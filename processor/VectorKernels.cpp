@@ -21,6 +21,7 @@
 #include "ShaperCurves.h"
 #include "VectorKernels.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -321,6 +322,100 @@ void OverdriveRamp (float* samples, int numSamples, const float* inputDrives, co
     forEachVector (samples, numSamples, drives, shapeWithDrives);
 }
 
+/** The Linkwitz-Riley band split of one channel pair: juce::dsp::LinkwitzRileyFilter's
+    arithmetic, operation for operation. Lanes of the first section: channel 0, 1, 0, 1 (its state
+    is the same in the lowpass and the highpass); of the second: the lowpass's second section of
+    channels 0 and 1, then the highpass's. */
+void CrossoverPair (const float* input0, const float* input1, float* low0, float* low1, float* high0, float* high1,
+                    float* state, float g, float R2, float h, int numSamples)
+{
+#if HWY_TARGET == HWY_SCALAR
+    // One lane only: the same sections, lane by lane in plain floats.
+    const auto feedback = R2 + g;
+    const auto section = [&] (float& s1, float& s2, float x, float& yH, float& yL)
+    {
+        yH = (x - feedback * s1 - s2) * h;
+        const auto yB = g * yH + s1;
+        s1 = g * yH + yB;
+        yL = g * yB + s2;
+        s2 = g * yB + yL;
+    };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float inputs[] = { input0[i], input1[i], input0[i], input1[i] };
+        float outputs[4] {};
+
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            float high = 0.0f, low = 0.0f, secondHigh = 0.0f, secondLow = 0.0f;
+            section (state[lane], state[4 + lane], inputs[lane], high, low);
+            section (state[8 + lane], state[12 + lane], lane < 2 ? low : high, secondHigh, secondLow);
+            outputs[lane] = lane < 2 ? secondLow : secondHigh;
+        }
+
+        low0[i] = outputs[0];
+        low1[i] = outputs[1];
+        high0[i] = outputs[2];
+        high1[i] = outputs[3];
+    }
+#else
+    const hn::FixedTag<float, 4> d;
+    auto first1 = hn::LoadU (d, state);
+    auto first2 = hn::LoadU (d, state + 4);
+    auto second1 = hn::LoadU (d, state + 8);
+    auto second2 = hn::LoadU (d, state + 12);
+    const auto gain = hn::Set (d, g);
+    const auto damping = hn::Set (d, h);
+    const auto feedback = hn::Set (d, R2 + g);
+
+    struct Outputs
+    {
+        hn::Vec<decltype (d)> high, low;
+    };
+
+    const auto section = [&] (auto& s1, auto& s2, auto x)
+    {
+        const auto yH = hn::Mul (hn::Sub (hn::Sub (x, hn::Mul (feedback, s1)), s2), damping);
+        const auto yB = hn::Add (hn::Mul (gain, yH), s1);
+        s1 = hn::Add (hn::Mul (gain, yH), yB);
+        const auto yL = hn::Add (hn::Mul (gain, yB), s2);
+        s2 = hn::Add (hn::Mul (gain, yB), yL);
+        return Outputs { yH, yL };
+    };
+
+    // Bands go through a small interleaved stage and out to the four channels after each stretch.
+    constexpr int stretch = 256;
+    HWY_ALIGN float staged[4 * stretch];
+
+    for (int start = 0; start < numSamples; start += stretch)
+    {
+        const auto count = std::min (stretch, numSamples - start);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto x = hn::InterleaveLower (d, hn::Set (d, input0[start + i]), hn::Set (d, input1[start + i]));
+            const auto first = section (first1, first2, x);
+            const auto second = section (second1, second2, hn::ConcatUpperLower (d, first.high, first.low));
+            hn::Store (hn::ConcatUpperLower (d, second.high, second.low), d, staged + 4 * i);
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            low0[start + i] = staged[4 * i];
+            low1[start + i] = staged[4 * i + 1];
+            high0[start + i] = staged[4 * i + 2];
+            high1[start + i] = staged[4 * i + 3];
+        }
+    }
+
+    hn::StoreU (first1, d, state);
+    hn::StoreU (first2, d, state + 4);
+    hn::StoreU (second1, d, state + 8);
+    hn::StoreU (second2, d, state + 12);
+#endif
+}
+
 void WarmUp() {}
 
 } // namespace HWY_NAMESPACE
@@ -338,6 +433,15 @@ HWY_EXPORT (SoftClipRamp);
 HWY_EXPORT (Overdrive);
 HWY_EXPORT (OverdriveRamp);
 HWY_EXPORT (WarmUp);
+HWY_EXPORT (CrossoverPair);
+
+void crossoverPair (const float* input0, const float* input1, float* low0, float* low1, float* high0, float* high1,
+                    float* state, const CrossoverCoefficients& coefficients, int numSamples) noexcept
+{
+    if (numSamples > 0)
+        HWY_DYNAMIC_DISPATCH (CrossoverPair) (input0, input1, low0, low1, high0, high1, state, coefficients.g,
+                                              coefficients.R2, coefficients.h, numSamples);
+}
 
 void warmUp() noexcept
 {

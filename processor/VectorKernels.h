@@ -19,6 +19,21 @@ struct CompressorCurve
     float slope;     // 1 / ratio - 1
 };
 
+/** juce::dsp::LinkwitzRileyFilter's coefficients. */
+struct CrossoverCoefficients
+{
+    float g, R2, h;
+};
+
+/** Number of state values of one channel pair of the band split. */
+constexpr int crossoverStateSize = 16;
+
+/** The fourth-order Linkwitz-Riley lowpass and highpass of two channels in one pass, with the
+    arithmetic of juce::dsp::LinkwitzRileyFilter (the same bits). For one channel, pass it as both
+    (inputs, and outputs) with a state whose two channel halves are equal. */
+void crossoverPair (const float* input0, const float* input1, float* low0, float* low1, float* high0, float* high1,
+                    float* state, const CrossoverCoefficients& coefficients, int numSamples) noexcept;
+
 /** Chooses the instruction set now, so the first audio block does not. */
 void warmUp() noexcept;
 

@@ -1,12 +1,13 @@
 /*
   The fused and vectorised block chain against its exact scalar arithmetic: long random
   signals through every setting that changes the path, drive ramps, and every block size from
-  1 to 4096; then the gain computer and the shaper on their own, with the inputs that send the
-  vector passes to their special cases.
+  1 to 4096; then the gain computer, the shaper and the band split on their own, with the inputs
+  that send the vector passes to their special cases, on every instruction set the CPU has.
 */
 #include "ProcessorTestRig.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <random>
 #include <vector>
@@ -262,7 +263,7 @@ TEST (FastPathAgreement, EveryBlockSizeFrom1To4096)
     }
 }
 
-TEST (FastPathAgreement, GainComputerAtItsEdges)
+void checkGainComputerAtItsEdges()
 {
     struct Case
     {
@@ -322,7 +323,7 @@ TEST (FastPathAgreement, GainComputerAtItsEdges)
     }
 }
 
-TEST (FastPathAgreement, ShaperWithRampsAndSamplesBeyondTheVectorSine)
+void checkShaperWithRampsAndSamplesBeyondTheVectorSine()
 {
     // 5000 driven by 24 dB is beyond the vector sine's range: that stretch takes the scalar curve.
     const float specialSamples[] = { 0.0f, -0.0f, 1.0f, -1.0f, 2.0f, 100.0f, 5000.0f, -5000.0f, 1.0e-30f };
@@ -380,5 +381,103 @@ TEST (FastPathAgreement, ShaperWithRampsAndSamplesBeyondTheVectorSine)
             EXPECT_LE (worst.error, tolerance) << "mode " << mode << ", " << numChannels << " channels: " << worst;
         }
     }
+}
+/** The band split against JUCE's two filters, for one to three channels and a cutoff that
+    moves now and then: the same bits. */
+void checkCrossoverAgainstJuceFilters()
+{
+    std::mt19937 random (11);
+
+    for (auto numChannels : { 1, 2, 3 })
+    {
+        const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) largestBlock, (juce::uint32) numChannels };
+        LinkwitzRileyCrossover crossover;
+        juce::dsp::LinkwitzRileyFilter<float> lowPass, highPass;
+        lowPass.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+        highPass.setType (juce::dsp::LinkwitzRileyFilterType::highpass);
+        crossover.prepare (spec);
+        lowPass.prepare (spec);
+        highPass.prepare (spec);
+
+        RandomSignal signal (13);
+        juce::AudioBuffer<float> input (numChannels, largestBlock), low (numChannels, largestBlock),
+            high (numChannels, largestBlock), expectedLow, expectedHigh;
+        auto identical = true;
+
+        for (int block = 0; block < 300; ++block)
+        {
+            const auto blockSize = std::uniform_int_distribution<int> (1, 1500) (random);
+            input.setSize (numChannels, blockSize, false, false, true);
+            signal.fill (input);
+
+            if (block % 20 == 0)
+            {
+                const auto cutoff = std::uniform_real_distribution<float> (40.0f, 250.0f) (random);
+                crossover.setCutoffFrequency (cutoff);
+                lowPass.setCutoffFrequency (cutoff);
+                highPass.setCutoffFrequency (cutoff);
+            }
+
+            crossover.process (input, low, high);
+            expectedLow.makeCopyOf (input);
+            expectedHigh.makeCopyOf (input);
+            juce::dsp::AudioBlock<float> lowBlock (expectedLow), highBlock (expectedHigh);
+            lowPass.process (juce::dsp::ProcessContextReplacing<float> (lowBlock));
+            highPass.process (juce::dsp::ProcessContextReplacing<float> (highBlock));
+
+            for (int channel = 0; channel < numChannels; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    identical = identical && low.getSample (channel, i) == expectedLow.getSample (channel, i)
+                             && high.getSample (channel, i) == expectedHigh.getSample (channel, i);
+        }
+
+        EXPECT_TRUE (identical) << numChannels << " channels";
+    }
+}
+
+/** Runs check once on every instruction set that this CPU has and this build compiled. */
+template <typename Check>
+void onEveryInstructionSet (Check&& check)
+{
+    for (auto target : hwy::SupportedAndGeneratedTargets())
+    {
+        SCOPED_TRACE (hwy::TargetName (target));
+        hwy::SetSupportedTargetsForTest (target);
+        hwy::GetChosenTarget().Update (hwy::SupportedTargets());
+        check();
+    }
+
+    hwy::SetSupportedTargetsForTest (0);
+    hwy::GetChosenTarget().Update (hwy::SupportedTargets());
+}
+
+TEST (FastPathAgreement, GainComputerAtItsEdges)
+{
+    onEveryInstructionSet (checkGainComputerAtItsEdges);
+}
+
+TEST (FastPathAgreement, ShaperWithRampsAndSamplesBeyondTheVectorSine)
+{
+    onEveryInstructionSet (checkShaperWithRampsAndSamplesBeyondTheVectorSine);
+}
+
+TEST (FastPathAgreement, BandSplitIsJucesFiltersBitForBit)
+{
+    onEveryInstructionSet (checkCrossoverAgainstJuceFilters);
+}
+
+TEST (FastPathAgreement, WholeChainOnEveryInstructionSet)
+{
+    constexpr long long seconds = 3;
+    const std::vector<int> blockSizes { 512, 1, 64, 4096, 17 };
+
+    onEveryInstructionSet ([&]
+    {
+        for (const auto& variant : variants())
+        {
+            const auto worst = runVariant (variant, blockSizes, seconds * (long long) sampleRate, 21u);
+            EXPECT_LE (worst.error, tolerance) << variant.name << ": " << worst;
+        }
+    });
 }
 } // namespace
