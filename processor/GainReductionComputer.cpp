@@ -87,28 +87,8 @@ void GainReductionComputer::computeLinearGain (const float* sideChain, float* ga
 
 void GainReductionComputer::computeLinearGainVectorised (float* sideChain, float* gains, int numSamples) noexcept
 {
-    auto* reductions = sideChain;
-    VectorKernels::levelsToReductions (sideChain, reductions, numSamples, { threshold, knee, kneeHalf, slope });
-
-    // The one sequential part. Both candidates are computed before the comparison picks one,
-    // which keeps the comparison off the loop's dependency chain.
-    const auto attack = alphaAttack;
-    const auto release = alphaRelease;
-    auto smoothed = state;
     auto deepest = 0.0f;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto difference = reductions[i] - smoothed;
-        const auto attacked = smoothed + difference * attack;
-        const auto released = smoothed + difference * release;
-        smoothed = difference < 0.0f ? attacked : released;
-        gains[i] = smoothed;
-        deepest = smoothed < deepest ? smoothed : deepest;
-    }
-
-    state = smoothed;
+    VectorKernels::compressorGains (sideChain, gains, numSamples, { threshold, knee, kneeHalf, slope }, alphaAttack,
+                                    alphaRelease, state, deepest);
     maxGainReduction.store (deepest);
-
-    VectorKernels::decibelsToGains (gains, numSamples);
 }

@@ -2,14 +2,18 @@
   Highway implementations of the vector passes, compiled once per instruction set
   (foreach_target) and chosen at run time (HWY_DYNAMIC_DISPATCH).
 
-  Precision: Highway's float Sin is within 3 ULP and its Tanh within 4 ULP, Log10 within 2 ULP
-  and Exp within 1 ULP. Log10 and Exp feed the compressor's level and gain, and 2 ULP of a
-  float log10 would move the gain by nearly 1e-6 relative, so both run in double precision and
-  are rounded to float, which reproduces the correctly rounded float results of the C library.
-  The soft clip's tanh is double precision in the scalar curve as well. The soft clip's float
-  sine stays float: 3 ULP of a value within +-1 is below 2e-7, and the curve after it has a
-  slope of at most 1. Built with -ffp-contract=off: a fused multiply-add would round
-  differently from the scalar code.
+  Precision (Highway's documented bounds: Sin 3 ULP, Tanh 4 ULP, Log10 2 ULP, Exp 1 ULP; the
+  agreement with the scalar code is 1e-6):
+  - the compressor's level (log10) and gain (10^x): 2 ULP of a float log10 of about -2 is
+    1e-5 dB of level, nearly 1e-6 of relative gain, and the recursion carries it on; so both
+    run in double precision and are rounded to float, which gives the float results of the C
+    library to within rounding;
+  - the shaper while the drive ramps: its gains and the overdrive's sine in double as well;
+  - the soft clip at a steady drive in float (its scalar form takes tanh in double): 3 ULP of
+    the sine, 4 ULP of tanh and three roundings are a few 1e-7 on a curve within +-0.56;
+  - the overdrive curve and the band split: the scalar code's float operations, the same bits.
+  Built with -ffp-contract=off, so no multiply and add are fused where the scalar code rounds
+  twice (Highway's math functions use fused operations by design, within their bounds).
 */
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "VectorKernels.cpp"
@@ -124,25 +128,27 @@ HWY_INLINE void forEachVector (float* samples, int numSamples, const std::array<
         samples[i + j] = tailSamples[j];
 }
 
-void LevelsToReductions (const float* levels, float* reductions, int numSamples, float threshold, float knee,
-                         float kneeHalf, float slope)
+/** The static curve of 20 log10 |level| over one vector. */
+class StaticCurve
 {
-    const DoubleTag dd;
-    const FloatTag df;
-    const auto lanes = hn::Lanes (df);
-
-    const auto twenty = hn::Set (df, 20.0f);
-    const auto thresholdV = hn::Set (df, threshold);
-    const auto kneeV = hn::Set (df, knee);
-    const auto upperKnee = hn::Set (df, kneeHalf);
-    const auto lowerKnee = hn::Set (df, -kneeHalf);
-    const auto halfSlope = hn::Set (df, slope * 0.5f);
-    const auto slopeV = hn::Set (df, slope);
-    const auto smallestNormal = hn::Set (df, std::numeric_limits<float>::min());
-    const auto infinity = hn::Set (df, std::numeric_limits<float>::infinity());
-
-    const auto reduce = [&] (FloatVector level)
+public:
+    StaticCurve (float threshold, float knee, float kneeHalf, float slope)
+        : thresholdV (hn::Set (df, threshold)),
+          kneeV (hn::Set (df, knee)),
+          upperKnee (hn::Set (df, kneeHalf)),
+          lowerKnee (hn::Set (df, -kneeHalf)),
+          halfSlope (hn::Set (df, slope * 0.5f)),
+          slopeV (hn::Set (df, slope))
     {
+    }
+
+    FloatVector operator() (FloatVector level) const
+    {
+        const DoubleTag dd;
+        const auto twenty = hn::Set (df, 20.0f);
+        const auto smallestNormal = hn::Set (df, std::numeric_limits<float>::min());
+        const auto infinity = hn::Set (df, std::numeric_limits<float>::infinity());
+
         const auto magnitude = hn::Abs (level);
         auto logLevel = hn::DemoteTo (df, hn::Log10 (dd, hn::PromoteTo (dd, hn::Max (magnitude, smallestNormal))));
         // Below the smallest normal float the level counts as silence (minus infinity), as it does
@@ -157,37 +163,88 @@ void LevelsToReductions (const float* levels, float* reductions, int numSamples,
         const auto aboveKnee = hn::Mul (slopeV, overshoot);
         const auto reduction = hn::IfThenElse (hn::Le (overshoot, upperKnee), inKnee, aboveKnee);
         return hn::IfThenZeroElse (hn::Le (overshoot, lowerKnee), reduction);
-    };
-
-    const auto count = (size_t) numSamples;
-    size_t i = 0;
-
-    for (; i + lanes <= count; i += lanes)
-        hn::StoreU (reduce (hn::LoadU (df, levels + i)), df, reductions + i);
-
-    if (i < count)
-    {
-        HWY_ALIGN float tail[maxLanes] = {};
-
-        for (size_t j = i; j < count; ++j)
-            tail[j - i] = levels[j];
-
-        hn::Store (reduce (hn::Load (df, tail)), df, tail);
-
-        for (size_t j = i; j < count; ++j)
-            reductions[j] = tail[j - i];
     }
+
+private:
+    FloatTag df;
+    FloatVector thresholdV, kneeV, upperKnee, lowerKnee, halfSlope, slopeV;
+};
+
+/** The attack/release recursion over count reductions (dB), in order: the scalar arithmetic. */
+HWY_INLINE void smoothReductions (const float* reductions, float* smoothed, size_t count, float alphaAttack,
+                                  float alphaRelease, float& state, float& deepest)
+{
+    auto value = state;
+    auto lowest = deepest;
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        // Both candidates before the comparison picks one: the comparison stays off the chain.
+        const auto difference = reductions[i] - value;
+        const auto attacked = value + difference * alphaAttack;
+        const auto released = value + difference * alphaRelease;
+        value = difference < 0.0f ? attacked : released;
+        smoothed[i] = value;
+        lowest = value < lowest ? value : lowest;
+    }
+
+    state = value;
+    deepest = lowest;
 }
 
-void DecibelsToGains (float* values, int numSamples)
+/** Levels to gains in one pass: the static curve of the next vector and the gains of the
+    previous one are computed while the recursion, which can only go sample by sample, runs
+    over this one, so the vector work fills the recursion's wait on its own latency. */
+void CompressorGains (float* levels, float* gains, int numSamples, float threshold, float knee, float kneeHalf,
+                      float slope, float alphaAttack, float alphaRelease, float* state, float* deepest)
 {
     const FloatTag df;
+    const StaticCurve curve (threshold, knee, kneeHalf, slope);
     const auto gainPerDb = hn::Set (df, ShaperCurves::gainPerDb);
-    const auto convert = [&] (float* v, const auto&, size_t i)
+    const auto lanes = hn::Lanes (df);
+    const auto count = (size_t) numSamples;
+    const auto numVectors = count / lanes;
+    auto smoothed = *state;
+    auto lowest = 0.0f;
+
+    const auto toGains = [&] (float* values)
     {
-        hn::StoreU (pow10 (hn::Mul (gainPerDb, hn::LoadU (df, v + i))), df, v + i);
+        hn::StoreU (pow10 (hn::Mul (gainPerDb, hn::LoadU (df, values))), df, values);
     };
-    forEachVector (values, numSamples, noInputs, convert);
+
+    if (numVectors > 0)
+        hn::StoreU (curve (hn::LoadU (df, levels)), df, levels);
+
+    for (size_t v = 0; v < numVectors; ++v)
+    {
+        if (v + 1 < numVectors)
+            hn::StoreU (curve (hn::LoadU (df, levels + (v + 1) * lanes)), df, levels + (v + 1) * lanes);
+
+        smoothReductions (levels + v * lanes, gains + v * lanes, lanes, alphaAttack, alphaRelease, smoothed, lowest);
+
+        if (v > 0)
+            toGains (gains + (v - 1) * lanes);
+    }
+
+    if (numVectors > 0)
+        toGains (gains + (numVectors - 1) * lanes);
+
+    const auto done = numVectors * lanes;
+
+    if (done < count)
+    {
+        // The tail through a zero-padded vector.
+        const auto rest = count - done;
+        HWY_ALIGN float tail[maxLanes] = {};
+        std::copy (levels + done, levels + count, tail);
+        hn::Store (curve (hn::Load (df, tail)), df, tail);
+        smoothReductions (tail, tail, rest, alphaAttack, alphaRelease, smoothed, lowest);
+        toGains (tail);
+        std::copy (tail, tail + rest, gains + done);
+    }
+
+    *state = smoothed;
+    *deepest = lowest;
 }
 
 /** The soft clip with its drive gains given per lane. */
@@ -426,8 +483,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace VectorKernels
 {
-HWY_EXPORT (LevelsToReductions);
-HWY_EXPORT (DecibelsToGains);
+HWY_EXPORT (CompressorGains);
 HWY_EXPORT (SoftClip);
 HWY_EXPORT (SoftClipRamp);
 HWY_EXPORT (Overdrive);
@@ -448,19 +504,14 @@ void warmUp() noexcept
     HWY_DYNAMIC_DISPATCH (WarmUp)();
 }
 
-void levelsToReductions (const float* levels, float* reductions, int numSamples, const CompressorCurve& curve) noexcept
+void compressorGains (float* levels, float* gains, int numSamples, const CompressorCurve& curve, float alphaAttack,
+                      float alphaRelease, float& state, float& deepest) noexcept
 {
-    if (numSamples > 0)
-    {
-        HWY_DYNAMIC_DISPATCH (LevelsToReductions) (levels, reductions, numSamples, curve.threshold, curve.knee, curve.kneeHalf,
-                                                   curve.slope);
-    }
-}
+    deepest = 0.0f;
 
-void decibelsToGains (float* values, int numSamples) noexcept
-{
     if (numSamples > 0)
-        HWY_DYNAMIC_DISPATCH (DecibelsToGains) (values, numSamples);
+        HWY_DYNAMIC_DISPATCH (CompressorGains) (levels, gains, numSamples, curve.threshold, curve.knee, curve.kneeHalf,
+                                                curve.slope, alphaAttack, alphaRelease, &state, &deepest);
 }
 
 bool softClip (float* samples, int numSamples, float inputGain, double outputGain) noexcept

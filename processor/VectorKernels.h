@@ -37,11 +37,11 @@ void crossoverPair (const float* input0, const float* input1, float* low0, float
 /** Chooses the instruction set now, so the first audio block does not. */
 void warmUp() noexcept;
 
-/** levels (magnitudes) -> static gain reduction in dB of 20 log10 (level). In place allowed. */
-void levelsToReductions (const float* levels, float* reductions, int numSamples, const CompressorCurve& curve) noexcept;
-
-/** values (dB) -> 10^(0.05 value), in place; no lower floor. */
-void decibelsToGains (float* values, int numSamples) noexcept;
+/** The whole gain computer: levels (magnitudes, overwritten) -> static curve -> the attack/release
+    recursion from state (updated) -> gains, 10^(0.05 dB). deepest receives the lowest smoothed
+    reduction (0 or below). */
+void compressorGains (float* levels, float* gains, int numSamples, const CompressorCurve& curve, float alphaAttack,
+                      float alphaRelease, float& state, float& deepest) noexcept;
 
 /** The soft clip at a steady drive: inputGain single precision, outputGain double precision.
     Returns false, with nothing written, when a driven sample lies where the vector sine is not
