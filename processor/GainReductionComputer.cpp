@@ -22,13 +22,15 @@ void GainReductionComputer::prepare (double newSampleRate)
 void GainReductionComputer::setAttackTime (float attackTimeMs)
 {
     attackTime = attackTimeMs / 1000.0f;
-    alphaAttack = coefficientFor ((float) sampleRate, attackTime);
+    const auto rate = (float) sampleRate;
+    alphaAttack = lastAttackCoefficient.get ({ rate, attackTime }, [&] { return coefficientFor (rate, attackTime); });
 }
 
 void GainReductionComputer::setReleaseTime (float releaseTimeMs)
 {
     releaseTime = releaseTimeMs / 1000.0f;
-    alphaRelease = coefficientFor ((float) sampleRate, releaseTime);
+    const auto rate = (float) sampleRate;
+    alphaRelease = lastReleaseCoefficient.get ({ rate, releaseTime }, [&] { return coefficientFor (rate, releaseTime); });
 }
 
 void GainReductionComputer::setKnee (float kneeWidthDb)

@@ -6,6 +6,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "LastResult.h"
+
 #include <atomic>
 
 class GainReductionComputer
@@ -45,4 +47,7 @@ public:
 
 private:
     static float coefficientFor (float sampleRateHz, float timeSeconds) noexcept;
+
+    // The block chain sets the same times before nearly every block: no exp for those.
+    LastResult<2> lastAttackCoefficient, lastReleaseCoefficient;
 };

@@ -349,11 +349,17 @@ void KestruneAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buf
 
     compressor.updateReleaseTime (getPlayHead(), releaseSyncParam);
 
-    inputGain.setGainLinear (decibelsToGain (masterInputParam->get()));
+    // Unchanged parameters give the gains of the last block without a pow each.
+    const auto gainFor = [] (LastResult<1>& last, float levelDb)
+    {
+        return last.get ({ levelDb }, [levelDb] { return decibelsToGain (levelDb); });
+    };
+
+    inputGain.setGainLinear (gainFor (lastInputGain, masterInputParam->get()));
     inputGain.setRampDurationSeconds (gainRampSeconds);
-    outputGain.setGainLinear (decibelsToGain (masterOutputParam->get()));
+    outputGain.setGainLinear (gainFor (lastOutputGain, masterOutputParam->get()));
     outputGain.setRampDurationSeconds (gainRampSeconds);
-    lowEndMakeupGain.setGainLinear (decibelsToGain (lowEndMakeupParam->get()));
+    lowEndMakeupGain.setGainLinear (gainFor (lastManualMakeupGain, lowEndMakeupParam->get()));
     lowEndMakeupGain.setRampDurationSeconds (gainRampSeconds);
 
     auto& computer = compressor.gainReductionComputer;
@@ -389,27 +395,52 @@ void KestruneAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buf
     if (compressorRuns)
         compressor.process (lowContext);
 
-    const auto makeupDb = compressorRuns && compressor.makeupParam->get()
-                            ? automaticMakeupDb (computer.attackTime, computer.releaseTime, computer.threshold,
-                                                 compressor.ratioParam->get())
-                            : lowEndMakeupParam->get();
-    lowEndMakeupGain.setGainLinear (decibelsToGain (makeupDb));
+    const auto automaticMakeup = [&]
+    {
+        const auto ratio = compressor.ratioParam->get();
+        const std::array<float, 4> inputs { computer.attackTime, computer.releaseTime, computer.threshold, ratio };
+        return lastAutomaticMakeupDb.get (inputs, [&] { return automaticMakeupDb (inputs[0], inputs[1], inputs[2], inputs[3]); });
+    };
+
+    const auto makeupDb = compressorRuns && compressor.makeupParam->get() ? automaticMakeup() : lowEndMakeupParam->get();
+    lowEndMakeupGain.setGainLinear (gainFor (lastMakeupGain, makeupDb));
     lowEndMakeupGain.process (lowBand, scalarReference);
 
     if (! distortion.distortionBypassParam->get())
         distortion.process (parallelCopy);
 
-    buffer.clear();
+    if (scalarReference)
+    {
+        buffer.clear();
 
-    for (int channel = 0; channel < numChannels; ++channel)
-        buffer.addFrom (channel, 0, lowBand, channel, 0, numSamples);
-
-    if (! compressor.soloParam->get())
         for (int channel = 0; channel < numChannels; ++channel)
-            buffer.addFrom (channel, 0, bandBuffers[1], channel, 0, numSamples);
+            buffer.addFrom (channel, 0, lowBand, channel, 0, numSamples);
 
-    for (int channel = 0; channel < numChannels; ++channel)
-        buffer.addFrom (channel, 0, parallelCopy, channel, 0, numSamples);
+        if (! compressor.soloParam->get())
+            for (int channel = 0; channel < numChannels; ++channel)
+                buffer.addFrom (channel, 0, bandBuffers[1], channel, 0, numSamples);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.addFrom (channel, 0, parallelCopy, channel, 0, numSamples);
+    }
+    else
+    {
+        // The same sums in the same order, two passes instead of a clear and three.
+        const auto solo = compressor.soloParam->get();
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto* output = buffer.getWritePointer (channel);
+
+            if (solo)
+                juce::FloatVectorOperations::copy (output, lowBand.getReadPointer (channel), numSamples);
+            else
+                juce::FloatVectorOperations::add (output, lowBand.getReadPointer (channel),
+                                                  bandBuffers[1].getReadPointer (channel), numSamples);
+
+            juce::FloatVectorOperations::add (output, parallelCopy.getReadPointer (channel), numSamples);
+        }
+    }
 
     outputGain.process (buffer, scalarReference);
     outputFifo.push (buffer);

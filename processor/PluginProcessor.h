@@ -10,6 +10,7 @@
 #include "Distortion.h"
 #include "Fifo.h"
 #include "GainStage.h"
+#include "LastResult.h"
 #include "LinkwitzRileyCrossover.h"
 #include "SimpleCompressor.h"
 
@@ -114,6 +115,9 @@ private:
     std::array<juce::AudioBuffer<float>, 2> bandBuffers;
 
     juce::AudioBuffer<float> parallelCopy; // the shaper's copy of the low band, sized once in prepareToPlay
+    LastResult<1> lastInputGain, lastOutputGain, lastManualMakeupGain, lastMakeupGain;
+    LastResult<4> lastAutomaticMakeupDb;
+
     int preparedBlockSize = 0;             // 0 until a usable prepareToPlay: blocks then come out silent
     int preparedChannels = 0;
 

@@ -107,7 +107,8 @@ void SimpleCompressor::updateReleaseTime (juce::AudioPlayHead* playHead, juce::A
     releaseMs = millisecondsPerMinute / tempo;
 
     // The choice texts are counts of sixteenth notes ("0.5" ... "16").
-    const auto sixteenths = releaseSync->getCurrentChoiceName().getFloatValue();
+    const auto sixteenths = lastSixteenths.get ({ (float) releaseSync->getIndex() },
+                                                [releaseSync] { return releaseSync->getCurrentChoiceName().getFloatValue(); });
     releaseMs = releaseMs * (sixteenths * quarterNotesPerSixteenth);
     gainReductionComputer.setReleaseTime (releaseMs);
 }

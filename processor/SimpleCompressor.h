@@ -8,6 +8,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "GainReductionComputer.h"
+#include "LastResult.h"
 
 #include <atomic>
 
@@ -61,4 +62,7 @@ public:
 
     /** Channel 0: side-chain level; channel 1: scratch magnitudes, then the per-sample gains. */
     juce::AudioBuffer<float> sidechainBuffer;
+
+private:
+    LastResult<1> lastSixteenths; // the parsed "releaseSync" text for its item index
 };
