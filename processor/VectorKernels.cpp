@@ -268,12 +268,13 @@ HWY_INLINE bool withinSineRange (hn::Vec<Tag> sample, hn::Vec<Tag> inputGain)
 bool SoftClip (float* samples, int numSamples, float inputGain, double outputGain)
 {
     // At a steady drive the whole curve runs in float at full width. Against the scalar curve's
-    // double tanh this adds Tanh's 4 ULP and three float roundings to the sine's 3 ULP: a few
+    // double tanh this adds Tanh's 4 ULP and four float roundings to the sine's 3 ULP: a few
     // 1e-7 at most, for a curve whose output stays within +-0.56.
     const FullFloatTag df;
     const auto inputGainV = hn::Set (df, inputGain);
     const auto outputGainV = hn::Set (df, (float) outputGain);
     const auto fold = hn::Set (df, (float) ShaperCurves::softClipFold);
+    const auto unfold = hn::Set (df, (float) (1.0 / ShaperCurves::softClipFold)); // a product, not a second division
     auto inRange = true;
 
     const auto check = [&] (float* x, const auto&, size_t i)
@@ -288,7 +289,7 @@ bool SoftClip (float* samples, int numSamples, float inputGain, double outputGai
     const auto shape = [&] (float* x, const auto&, size_t i)
     {
         const auto folded = hn::Sin (df, hn::Mul (inputGainV, hn::LoadU (df, x + i)));
-        const auto clipped = hn::Div (hn::Tanh (df, hn::Mul (fold, folded)), fold);
+        const auto clipped = hn::Mul (hn::Tanh (df, hn::Mul (fold, folded)), unfold);
         hn::StoreU (hn::Mul (clipped, outputGainV), df, x + i);
     };
     forEachVector<FullFloatTag> (samples, numSamples, noInputs, shape);
