@@ -119,8 +119,17 @@ int Distortion::processRamp (float* const* channels, int numChannels, int start,
 
 void Distortion::processSteady (float* const* channels, int numChannels, int start, int numSamples) noexcept
 {
-    // Without a ramp every call sees the target, so the gains are constants of the block.
+    // Without a ramp every call sees the target, so the gains are constants of the block, and of
+    // the blocks after it while the drive stays.
     const auto drive = driveSmoothed.getTargetValue();
+
+    if (! (drive == steadyDrive))
+    {
+        steadyDrive = drive;
+        steadyOverdrive = overdriveGains (drive, drive);
+        steadySoftClipInput = juce::Decibels::decibelsToGain (drive);
+        steadySoftClipOutput = softClipOutputGain (drive);
+    }
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -128,11 +137,10 @@ void Distortion::processSteady (float* const* channels, int numChannels, int sta
 
         if (mode == overdriveMode)
         {
-            const auto gains = overdriveGains (drive, drive);
-            VectorKernels::overdrive (samples, numSamples, gains.input, gains.hardness, gains.output);
+            VectorKernels::overdrive (samples, numSamples, steadyOverdrive.input, steadyOverdrive.hardness,
+                                      steadyOverdrive.output);
         }
-        else if (! VectorKernels::softClip (samples, numSamples, juce::Decibels::decibelsToGain (drive),
-                                            softClipOutputGain (drive)))
+        else if (! VectorKernels::softClip (samples, numSamples, steadySoftClipInput, steadySoftClipOutput))
         {
             for (int i = 0; i < numSamples; ++i)
                 samples[i] = softClipCurve (samples[i], drive, drive);

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <limits>
 
 class Distortion
 {
@@ -53,6 +54,12 @@ private:
     /** Shapes up to numSamples while the drive ramps; returns how many samples it shaped. */
     int processRamp (float* const* channels, int numChannels, int start, int numSamples) noexcept;
     void processSteady (float* const* channels, int numChannels, int start, int numSamples) noexcept;
+
+    // The curves' constants at the last steady drive (NaN: none yet).
+    float steadyDrive = std::numeric_limits<float>::quiet_NaN();
+    OverdriveGains steadyOverdrive {};
+    float steadySoftClipInput = 0.0f;
+    double steadySoftClipOutput = 0.0;
 
     // The ramp's drive values of one stretch of samples, channel after channel.
     static constexpr size_t rampStretchValues = 512;
