@@ -49,5 +49,5 @@ private:
     static float coefficientFor (float sampleRateHz, float timeSeconds) noexcept;
 
     // The block chain sets the same times before nearly every block: no exp for those.
-    LastResult<2> lastAttackCoefficient, lastReleaseCoefficient;
+    LastResult<2> lastAttackCoefficient, lastReleaseCoefficient, lastQuietLevel;
 };

@@ -26,6 +26,7 @@
 #include "VectorKernels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <limits>
 
@@ -132,8 +133,9 @@ HWY_INLINE void forEachVector (float* samples, int numSamples, const std::array<
 class StaticCurve
 {
 public:
-    StaticCurve (float threshold, float knee, float kneeHalf, float slope)
-        : thresholdV (hn::Set (df, threshold)),
+    StaticCurve (float threshold, float knee, float kneeHalf, float slope, float quietLevel)
+        : quiet (hn::Set (df, quietLevel)),
+          thresholdV (hn::Set (df, threshold)),
           kneeV (hn::Set (df, knee)),
           upperKnee (hn::Set (df, kneeHalf)),
           lowerKnee (hn::Set (df, -kneeHalf)),
@@ -150,6 +152,10 @@ public:
         const auto infinity = hn::Set (df, std::numeric_limits<float>::infinity());
 
         const auto magnitude = hn::Abs (level);
+
+        if (hn::AllTrue (df, hn::Lt (magnitude, quiet)))
+            return hn::Zero (df);
+
         auto logLevel = hn::DemoteTo (df, hn::Log10 (dd, hn::PromoteTo (dd, hn::Max (magnitude, smallestNormal))));
         // Below the smallest normal float the level counts as silence (minus infinity), as it does
         // once denormals are flushed; infinity and NaN pass through as log10 passes them.
@@ -167,6 +173,7 @@ public:
 
 private:
     FloatTag df;
+    FloatVector quiet; // below this every level is below the knee: no logarithm needed
     FloatVector thresholdV, kneeV, upperKnee, lowerKnee, halfSlope, slopeV;
 };
 
@@ -196,10 +203,10 @@ HWY_INLINE void smoothReductions (const float* reductions, float* smoothed, size
     previous one are computed while the recursion, which can only go sample by sample, runs
     over this one, so the vector work fills the recursion's wait on its own latency. */
 void CompressorGains (float* levels, float* gains, int numSamples, float threshold, float knee, float kneeHalf,
-                      float slope, float alphaAttack, float alphaRelease, float* state, float* deepest)
+                      float slope, float quietLevel, float alphaAttack, float alphaRelease, float* state, float* deepest)
 {
     const FloatTag df;
-    const StaticCurve curve (threshold, knee, kneeHalf, slope);
+    const StaticCurve curve (threshold, knee, kneeHalf, slope, quietLevel);
     const auto gainPerDb = hn::Set (df, ShaperCurves::gainPerDb);
     const auto lanes = hn::Lanes (df);
     const auto count = (size_t) numSamples;
@@ -215,18 +222,29 @@ void CompressorGains (float* levels, float* gains, int numSamples, float thresho
     if (numVectors > 0)
         hn::StoreU (curve (hn::LoadU (df, levels)), df, levels);
 
+    // Without reduction, before and in a whole vector, the recursion stays at exactly 0 dB and
+    // every gain is exactly 1: nothing to step or convert.
+    auto previousIdle = false;
+
     for (size_t v = 0; v < numVectors; ++v)
     {
         if (v + 1 < numVectors)
             hn::StoreU (curve (hn::LoadU (df, levels + (v + 1) * lanes)), df, levels + (v + 1) * lanes);
 
-        smoothReductions (levels + v * lanes, gains + v * lanes, lanes, alphaAttack, alphaRelease, smoothed, lowest);
+        const auto idle = smoothed == 0.0f && hn::AllTrue (df, hn::Eq (hn::LoadU (df, levels + v * lanes), hn::Zero (df)));
 
-        if (v > 0)
+        if (idle)
+            hn::StoreU (hn::Set (df, 1.0f), df, gains + v * lanes);
+        else
+            smoothReductions (levels + v * lanes, gains + v * lanes, lanes, alphaAttack, alphaRelease, smoothed, lowest);
+
+        if (v > 0 && ! previousIdle)
             toGains (gains + (v - 1) * lanes);
+
+        previousIdle = idle;
     }
 
-    if (numVectors > 0)
+    if (numVectors > 0 && ! previousIdle)
         toGains (gains + (numVectors - 1) * lanes);
 
     const auto done = numVectors * lanes;
@@ -485,6 +503,13 @@ HWY_AFTER_NAMESPACE();
 namespace VectorKernels
 {
 HWY_EXPORT (CompressorGains);
+
+float CompressorCurve::quietLevelFor (float threshold, float kneeHalf) noexcept
+{
+    constexpr double margin = 1.0 - 1.0e-4;
+    const auto level = std::pow (10.0, ((double) threshold - (double) kneeHalf) / 20.0) * margin;
+    return std::isfinite (level) ? (float) level : 0.0f;
+}
 HWY_EXPORT (SoftClip);
 HWY_EXPORT (SoftClipRamp);
 HWY_EXPORT (Overdrive);
@@ -512,7 +537,8 @@ void compressorGains (float* levels, float* gains, int numSamples, const Compres
 
     if (numSamples > 0)
         HWY_DYNAMIC_DISPATCH (CompressorGains) (levels, gains, numSamples, curve.threshold, curve.knee, curve.kneeHalf,
-                                                curve.slope, alphaAttack, alphaRelease, &state, &deepest);
+                                                curve.slope, curve.quietLevel, alphaAttack, alphaRelease, &state,
+                                                &deepest);
 }
 
 bool softClip (float* samples, int numSamples, float inputGain, double outputGain) noexcept

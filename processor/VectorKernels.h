@@ -17,6 +17,13 @@ struct CompressorCurve
     float knee;      // dB; 0 gives the hard knee
     float kneeHalf;  // dB
     float slope;     // 1 / ratio - 1
+    /** A level (magnitude) below which the curve is certainly 0, with a margin for rounding;
+        0 when unknown. */
+    float quietLevel = 0.0f;
+
+    /** quietLevel for a threshold and knee: 10^((threshold - kneeHalf) / 20), less 1e-4 of it
+        (about 0.001 dB, far more than the float rounding of the level in dB). */
+    static float quietLevelFor (float threshold, float kneeHalf) noexcept;
 };
 
 /** juce::dsp::LinkwitzRileyFilter's coefficients. */
