@@ -89,10 +89,15 @@ void GainReductionComputer::computeLinearGain (const float* sideChain, float* ga
 
 void GainReductionComputer::computeLinearGainVectorised (float* sideChain, float* gains, int numSamples) noexcept
 {
+    auto deepest = 0.0f;
+    VectorKernels::compressorGains (sideChain, gains, numSamples, vectorCurve(), alphaAttack, alphaRelease, state,
+                                    deepest);
+    maxGainReduction.store (deepest);
+}
+
+VectorKernels::CompressorCurve GainReductionComputer::vectorCurve() noexcept
+{
     const auto quiet = lastQuietLevel.get ({ threshold, kneeHalf }, [this]
                                            { return VectorKernels::CompressorCurve::quietLevelFor (threshold, kneeHalf); });
-    auto deepest = 0.0f;
-    VectorKernels::compressorGains (sideChain, gains, numSamples, { threshold, knee, kneeHalf, slope, quiet },
-                                    alphaAttack, alphaRelease, state, deepest);
-    maxGainReduction.store (deepest);
+    return { threshold, knee, kneeHalf, slope, quiet };
 }

@@ -7,6 +7,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "LastResult.h"
+#include "VectorKernels.h"
 
 #include <atomic>
 
@@ -32,6 +33,9 @@ public:
     /** computeLinearGain with the level and gain conversions done by the vector passes; the
         attack/release recursion is the same. The side chain is overwritten (scratch). */
     void computeLinearGainVectorised (float* sideChain, float* gains, int numSamples) noexcept;
+
+    /** The static curve's settings as the vector passes take them. */
+    VectorKernels::CompressorCurve vectorCurve() noexcept;
 
     double sampleRate = 0.0;
     float knee = 0.0f;

@@ -58,3 +58,26 @@ void LinkwitzRileyCrossover::process (const juce::AudioBuffer<float>& input, juc
             juce::dsp::util::snapToZero (value);
     }
 }
+
+bool LinkwitzRileyCrossover::processWithCompressor (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
+                                                    juce::AudioBuffer<float>& high, float* levels, float* gains,
+                                                    const VectorKernels::CompressorCurve& curve, float alphaAttack,
+                                                    float alphaRelease, float& compressorState, float& deepest) noexcept
+{
+    const auto channels = juce::jmin (input.getNumChannels(), numChannels);
+
+    if (channels < 1 || channels > 2)
+        return false;
+
+    const auto second = channels - 1;
+    auto& state = pairStates[0].values;
+    VectorKernels::crossoverCompressor (input.getReadPointer (0), input.getReadPointer (second), low.getWritePointer (0),
+                                        low.getWritePointer (second), high.getWritePointer (0),
+                                        high.getWritePointer (second), state.data(), { g, R2, h }, input.getNumSamples(),
+                                        levels, gains, curve, alphaAttack, alphaRelease, compressorState, deepest);
+
+    for (auto& value : state)
+        juce::dsp::util::snapToZero (value);
+
+    return true;
+}

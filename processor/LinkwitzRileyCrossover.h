@@ -33,6 +33,14 @@ public:
     void process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
                   juce::AudioBuffer<float>& high) noexcept;
 
+    /** process() together with the compressor's gain computer on the low band (see
+        VectorKernels::crossoverCompressor), for one or two channels; false, with nothing done,
+        for more. */
+    bool processWithCompressor (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
+                                juce::AudioBuffer<float>& high, float* levels, float* gains,
+                                const VectorKernels::CompressorCurve& curve, float alphaAttack, float alphaRelease,
+                                float& compressorState, float& deepest) noexcept;
+
 private:
     void updateCoefficients() noexcept;
 

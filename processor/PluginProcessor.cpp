@@ -382,7 +382,7 @@ void KestruneAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buf
 
     // Bypassed: the block leaves with only the input gain; the settings above keep following
     // the parameters.
-    if (compressor.bypassParam->get())
+    if (scalarReference ? compressor.bypassParam->get() : blockBypassed)
         return;
 
     auto& lowBand = bandBuffers[0];
@@ -390,9 +390,11 @@ void KestruneAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buf
 
     juce::dsp::AudioBlock<float> lowBlock (lowBand);
     const juce::dsp::ProcessContextReplacing<float> lowContext (lowBlock);
-    const auto compressorRuns = ! compressor.compBypassParam->get();
+    const auto compressorRuns = scalarReference ? ! compressor.compBypassParam->get() : blockCompressorRuns;
 
-    if (compressorRuns)
+    if (compressorRuns && ! scalarReference && gainsFromSplit)
+        compressor.applyComputedGains (lowContext);
+    else if (compressorRuns)
         compressor.process (lowContext);
 
     const auto automaticMakeup = [&]
@@ -462,7 +464,25 @@ void KestruneAudioProcessor::splitIntoBands (const juce::AudioBuffer<float>& buf
             band.setSize (buffer.getNumChannels(), buffer.getNumSamples(), false, false, true);
 
         crossover.setCutoffFrequency (lowPassCompParam->get());
-        crossover.process (buffer, bandBuffers[0], bandBuffers[1]);
+
+        // When the compressor will run, its gains come out of the same pass (read once here, so the
+        // block's later steps agree with it).
+        blockBypassed = compressor.bypassParam->get();
+        blockCompressorRuns = ! compressor.compBypassParam->get();
+        auto& sideChain = compressor.sidechainBuffer;
+        auto& computer = compressor.gainReductionComputer;
+        auto deepest = 0.0f;
+        gainsFromSplit = ! blockBypassed && blockCompressorRuns && sideChain.getNumSamples() >= buffer.getNumSamples()
+                      && crossover.processWithCompressor (buffer, bandBuffers[0], bandBuffers[1], sideChain.getWritePointer (0),
+                                                          sideChain.getWritePointer (1), computer.vectorCurve(),
+                                                          computer.alphaAttack, computer.alphaRelease, computer.state,
+                                                          deepest);
+
+        if (gainsFromSplit)
+            computer.maxGainReduction.store (deepest);
+        else
+            crossover.process (buffer, bandBuffers[0], bandBuffers[1]);
+
         return;
     }
 

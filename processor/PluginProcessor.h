@@ -118,6 +118,10 @@ private:
     LastResult<1> lastInputGain, lastOutputGain, lastManualMakeupGain, lastMakeupGain;
     LastResult<4> lastAutomaticMakeupDb;
 
+    // The fast split's reading of "bypass" and "compBypass" for the block, and whether it
+    // computed the compressor's gains as well.
+    bool blockBypassed = false, blockCompressorRuns = true, gainsFromSplit = false;
+
     int preparedBlockSize = 0;             // 0 until a usable prepareToPlay: blocks then come out silent
     int preparedChannels = 0;
 

@@ -61,6 +61,16 @@ void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>&
     }
 }
 
+void SimpleCompressor::applyComputedGains (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+{
+    auto& block = context.getOutputBlock();
+    const auto numSamples = juce::jmin ((int) block.getNumSamples(), sidechainBuffer.getNumSamples());
+    const auto* gains = sidechainBuffer.getReadPointer (1);
+
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+        juce::FloatVectorOperations::multiply (block.getChannelPointer (channel), gains, numSamples);
+}
+
 void SimpleCompressor::updateReleaseTime (juce::AudioPlayHead* playHead, juce::AudioParameterChoice* releaseSync)
 {
     float tempo = 0.0f;

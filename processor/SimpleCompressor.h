@@ -30,6 +30,10 @@ public:
     void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
     void reset() override {}
 
+    /** The second half of process(), for gains that the gain computer has already written into
+        side-chain channel 1 for this block (the fused band split does). */
+    void applyComputedGains (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
+
     /** Audio thread, once per block: picks the release from the host tempo ("sync"), the
         working tempo ("manual") or the "Release" switch. Without a usable host tempo while
         "sync" is on the release stays as it was. */

@@ -492,6 +492,137 @@ void CrossoverPair (const float* input0, const float* input1, float* low0, float
 #endif
 }
 
+/** The band split with the compressor's gain computer on its lowpass band: the side chain of
+    each stretch of frames goes through the static curve when the stretch is split, and its
+    attack/release recursion runs during the split of the next stretch, step for step beside
+    the filters' own recursion, which leaves the core idle enough for both. levels receives the
+    reductions (scratch), gains the linear gains. */
+void CrossoverCompressor (const float* input0, const float* input1, float* low0, float* low1, float* high0,
+                          float* high1, float* state, float g, float R2, float h, int numSamples, float* levels,
+                          float* gains, float threshold, float knee, float kneeHalf, float slope, float quietLevel,
+                          float alphaAttack, float alphaRelease, float* compressorState, float* deepest)
+{
+    const FloatTag df;
+    const StaticCurve curve (threshold, knee, kneeHalf, slope, quietLevel);
+    auto smoothed = *compressorState;
+    auto lowest = 0.0f;
+
+    const auto step = [&] (size_t k)
+    {
+        const auto difference = levels[k] - smoothed;
+        const auto attacked = smoothed + difference * alphaAttack;
+        const auto released = smoothed + difference * alphaRelease;
+        smoothed = difference < 0.0f ? attacked : released;
+        gains[k] = smoothed;
+        lowest = smoothed < lowest ? smoothed : lowest;
+    };
+
+    // The peak magnitude of the two channels, through the static curve.
+    const auto sideChain = [&] (size_t first, size_t count)
+    {
+        for (size_t k = first; k < first + count; ++k)
+            levels[k] = std::max (std::abs (low0[k]), std::abs (low1[k]));
+
+        const auto reduce = [&] (float* r, const auto&, size_t i)
+        {
+            hn::StoreU (curve (hn::LoadU (df, r + i)), df, r + i);
+        };
+        forEachVector (levels + first, (int) count, noInputs, reduce);
+    };
+
+#if HWY_TARGET == HWY_SCALAR
+    CrossoverPair (input0, input1, low0, low1, high0, high1, state, g, R2, h, numSamples);
+    sideChain (0, (size_t) numSamples);
+
+    for (size_t k = 0; k < (size_t) numSamples; ++k)
+        step (k);
+#else
+    const hn::FixedTag<float, 4> d;
+    auto first1 = hn::LoadU (d, state);
+    auto first2 = hn::LoadU (d, state + 4);
+    auto second1 = hn::LoadU (d, state + 8);
+    auto second2 = hn::LoadU (d, state + 12);
+    const auto gain = hn::Set (d, g);
+    const auto damping = hn::Set (d, h);
+    const auto feedback = hn::Set (d, R2 + g);
+
+    struct Outputs
+    {
+        hn::Vec<decltype (d)> high, low;
+    };
+
+    const auto section = [&] (auto& s1, auto& s2, auto x)
+    {
+        const auto yH = hn::Mul (hn::Sub (hn::Sub (x, hn::Mul (feedback, s1)), s2), damping);
+        const auto yB = hn::Add (hn::Mul (gain, yH), s1);
+        s1 = hn::Add (hn::Mul (gain, yH), yB);
+        const auto yL = hn::Add (hn::Mul (gain, yB), s2);
+        s2 = hn::Add (hn::Mul (gain, yB), yL);
+        return Outputs { yH, yL };
+    };
+
+    constexpr int stretch = 256;
+    HWY_ALIGN float staged[4 * stretch];
+    size_t pendingStart = 0, pendingCount = 0; // the stretch whose recursion waits
+
+    for (int start = 0; start < numSamples; start += stretch)
+    {
+        const auto count = std::min (stretch, numSamples - start);
+        const auto overlapped = std::min ((size_t) count, pendingCount);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto x = hn::InterleaveLower (d, hn::Set (d, input0[start + i]), hn::Set (d, input1[start + i]));
+            const auto first = section (first1, first2, x);
+            const auto second = section (second1, second2, hn::ConcatUpperLower (d, first.high, first.low));
+            hn::Store (hn::ConcatUpperLower (d, second.high, second.low), d, staged + 4 * i);
+
+            if ((size_t) i < overlapped)
+                step (pendingStart + (size_t) i);
+        }
+
+        for (auto k = overlapped; k < pendingCount; ++k)
+            step (pendingStart + k);
+
+        for (int i = 0; i < count; ++i)
+        {
+            low0[start + i] = staged[4 * i];
+            low1[start + i] = staged[4 * i + 1];
+            high0[start + i] = staged[4 * i + 2];
+            high1[start + i] = staged[4 * i + 3];
+        }
+
+        sideChain ((size_t) start, (size_t) count);
+        pendingStart = (size_t) start;
+        pendingCount = (size_t) count;
+    }
+
+    for (size_t k = 0; k < pendingCount; ++k)
+        step (pendingStart + k);
+
+    hn::StoreU (first1, d, state);
+    hn::StoreU (first2, d, state + 4);
+    hn::StoreU (second1, d, state + 8);
+    hn::StoreU (second2, d, state + 12);
+#endif
+
+    // 0 dB is a gain of exactly 1, which is what the conversion would give.
+    const auto gainPerDb = hn::Set (df, ShaperCurves::gainPerDb);
+    const auto toGains = [&] (float* v, const auto&, size_t i)
+    {
+        const auto decibels = hn::LoadU (df, v + i);
+
+        if (hn::AllTrue (df, hn::Eq (decibels, hn::Zero (df))))
+            hn::StoreU (hn::Set (df, 1.0f), df, v + i);
+        else
+            hn::StoreU (pow10 (hn::Mul (gainPerDb, decibels)), df, v + i);
+    };
+    forEachVector (gains, numSamples, noInputs, toGains);
+
+    *compressorState = smoothed;
+    *deepest = lowest;
+}
+
 void WarmUp() {}
 
 } // namespace HWY_NAMESPACE
@@ -516,6 +647,22 @@ HWY_EXPORT (Overdrive);
 HWY_EXPORT (OverdriveRamp);
 HWY_EXPORT (WarmUp);
 HWY_EXPORT (CrossoverPair);
+HWY_EXPORT (CrossoverCompressor);
+
+void crossoverCompressor (const float* input0, const float* input1, float* low0, float* low1, float* high0,
+                          float* high1, float* state, const CrossoverCoefficients& coefficients, int numSamples,
+                          float* levels, float* gains, const CompressorCurve& curve, float alphaAttack,
+                          float alphaRelease, float& compressorState, float& deepest) noexcept
+{
+    deepest = 0.0f;
+
+    if (numSamples > 0)
+        HWY_DYNAMIC_DISPATCH (CrossoverCompressor) (input0, input1, low0, low1, high0, high1, state, coefficients.g,
+                                                    coefficients.R2, coefficients.h, numSamples, levels, gains,
+                                                    curve.threshold, curve.knee, curve.kneeHalf, curve.slope,
+                                                    curve.quietLevel, alphaAttack, alphaRelease, &compressorState,
+                                                    &deepest);
+}
 
 void crossoverPair (const float* input0, const float* input1, float* low0, float* low1, float* high0, float* high1,
                     float* state, const CrossoverCoefficients& coefficients, int numSamples) noexcept

@@ -41,6 +41,14 @@ constexpr int crossoverStateSize = 16;
 void crossoverPair (const float* input0, const float* input1, float* low0, float* low1, float* high0, float* high1,
                     float* state, const CrossoverCoefficients& coefficients, int numSamples) noexcept;
 
+/** crossoverPair, and on its lowpass band the whole gain computer (as compressorGains, with the
+    peak magnitude of the two channels as side chain): levels is scratch, gains receives the
+    linear gains, compressorState and deepest as in compressorGains. */
+void crossoverCompressor (const float* input0, const float* input1, float* low0, float* low1, float* high0,
+                          float* high1, float* state, const CrossoverCoefficients& coefficients, int numSamples,
+                          float* levels, float* gains, const CompressorCurve& curve, float alphaAttack,
+                          float alphaRelease, float& compressorState, float& deepest) noexcept;
+
 /** Chooses the instruction set now, so the first audio block does not. */
 void warmUp() noexcept;
 
