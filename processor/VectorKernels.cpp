@@ -509,12 +509,7 @@ void CrossoverCompressor (const float* input0, const float* input1, float* low0,
 
     const auto step = [&] (size_t k)
     {
-        const auto difference = levels[k] - smoothed;
-        const auto attacked = smoothed + difference * alphaAttack;
-        const auto released = smoothed + difference * alphaRelease;
-        smoothed = difference < 0.0f ? attacked : released;
-        gains[k] = smoothed;
-        lowest = smoothed < lowest ? smoothed : lowest;
+        smoothReductions (levels + k, gains + k, 1, alphaAttack, alphaRelease, smoothed, lowest);
     };
 
     // The peak magnitude of the two channels, through the static curve.

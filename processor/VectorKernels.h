@@ -1,7 +1,7 @@
 /*
   Whole-block passes of the compressor's gain computer and the shaper's curves, vectorised with
   Google Highway and dispatched at run time to the best instruction set the CPU has (AVX-512,
-  AVX2, SSE4, SSE2 on x86-64; NEON on ARM64). Each pass computes what the matching scalar code
+  AVX2, SSE4 or SSSE3 on x86-64, NEON on ARM64, portable scalar code on anything older). Each pass computes what the matching scalar code
   computes, within a few units in the last place: where the scalar arithmetic works in double
   precision or where single-precision vector math would be too coarse, the pass works in
   double precision too.
