@@ -5,6 +5,7 @@
 */
 #pragma once
 
+#include "WindowSupport.h"
 #include "PluginEditor.h"
 
 #include <gtest/gtest.h>
@@ -144,50 +145,10 @@ inline void pumpMessagesFor (int milliseconds)
             juce::Thread::sleep (1);
 }
 
-/** True when windows can be put on screen: an X display with a window manager. JUCE's X11
-    windows set WM_PROTOCOLS, an atom that only exists once a window manager has made it;
-    without one, creating a window ends the process with an X error.
-
-    Like a DAW, this process also installs an X error handler that ignores errors: JUCE installs
-    one only in stand-alone applications, and without it Xlib ends the process on a harmless
-    race (a window of another client gone while JUCE walks the window tree). */
+/** True when real windows can be shown: a display, a window manager and a primary screen. */
 inline bool hasDisplay()
 {
-    static const auto usable = []
-    {
-        // Kept loaded for the whole run: the error handler lives in the library.
-        static juce::DynamicLibrary x11;
-
-        if (! x11.open ("libX11.so.6"))
-            return false;
-
-        using OpenDisplay = void* (*) (const char*);
-        using InternAtom = unsigned long (*) (void*, const char*, int);
-        using CloseDisplay = int (*) (void*);
-        using ErrorHandler = int (*) (void*, void*);
-        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-        const auto openDisplay = (OpenDisplay) x11.getFunction ("XOpenDisplay");
-        const auto internAtom = (InternAtom) x11.getFunction ("XInternAtom");
-        const auto closeDisplay = (CloseDisplay) x11.getFunction ("XCloseDisplay");
-        const auto setErrorHandler = (SetErrorHandler) x11.getFunction ("XSetErrorHandler");
-
-        if (openDisplay == nullptr || internAtom == nullptr || closeDisplay == nullptr || setErrorHandler == nullptr)
-            return false;
-
-        auto* display = openDisplay (nullptr);
-
-        if (display == nullptr)
-            return false;
-
-        constexpr int onlyIfExists = 1;
-        const auto protocols = internAtom (display, "WM_PROTOCOLS", onlyIfExists);
-        closeDisplay (display);
-
-        setErrorHandler ([] (void*, void*) { return 0; });
-        return protocols != 0;
-    }();
-
-    return usable && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    return WindowSupport::hasWindowManager() && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
 /** Sets a parameter by ID to a plain value, as a host does (listeners notified). */
