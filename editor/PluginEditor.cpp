@@ -4,6 +4,8 @@
 */
 #include "PluginEditor.h"
 
+#include "ParameterIDs.h"
+
 #include <BinaryData.h>
 
 namespace
@@ -204,13 +206,13 @@ KestruneAudioProcessorEditor::KestruneAudioProcessorEditor (KestruneAudioProcess
     noteKnobLAF.noteNames = true;
 
     auto& tree = p.apvts;
-    masterInputAttachment = std::make_unique<SliderAttachment> (tree, "masterInput", masterInputSlider);
-    thresholdAttachment = std::make_unique<SliderAttachment> (tree, "threshold", thresholdSlider);
-    lowPassCompAttachment = std::make_unique<SliderAttachment> (tree, "lowPassComp", processingRangeSlider);
-    lowEndMakeupAttachment = std::make_unique<SliderAttachment> (tree, "lowEndMakeup", lowEndMakeupSlider);
-    driveAttachment = std::make_unique<SliderAttachment> (tree, "drive", driveSlider);
-    releaseSyncAttachment = std::make_unique<SliderAttachment> (tree, "releaseSync", releaseSyncSlider);
-    masterOutputAttachment = std::make_unique<SliderAttachment> (tree, "masterOutput", masterOutputSlider);
+    masterInputAttachment = std::make_unique<SliderAttachment> (tree, ParameterIDs::masterInput, masterInputSlider);
+    thresholdAttachment = std::make_unique<SliderAttachment> (tree, ParameterIDs::threshold, thresholdSlider);
+    lowPassCompAttachment = std::make_unique<SliderAttachment> (tree, ParameterIDs::lowPassComp, processingRangeSlider);
+    lowEndMakeupAttachment = std::make_unique<SliderAttachment> (tree, ParameterIDs::lowEndMakeup, lowEndMakeupSlider);
+    driveAttachment = std::make_unique<SliderAttachment> (tree, ParameterIDs::drive, driveSlider);
+    releaseSyncAttachment = std::make_unique<SliderAttachment> (tree, ParameterIDs::releaseSync, releaseSyncSlider);
+    masterOutputAttachment = std::make_unique<SliderAttachment> (tree, ParameterIDs::masterOutput, masterOutputSlider);
 
     // The editor listens before the attachments do, so on a click each attachment writes its
     // parameter first (later listeners are called first) and the switch logic sees the new value.
@@ -252,17 +254,17 @@ KestruneAudioProcessorEditor::KestruneAudioProcessorEditor (KestruneAudioProcess
     syncButton.setButtonText ("Sync");
     bpmButton.setButtonText ("Bpm");
 
-    bypassAttachment = std::make_unique<ButtonAttachment> (tree, "bypass", bypassButton);
-    compBypassAttachment = std::make_unique<ButtonAttachment> (tree, "compBypass", compBypassButton);
-    makeupAttachment = std::make_unique<ButtonAttachment> (tree, "makeup", autoGainButton);
-    distortionBypassAttachment = std::make_unique<ButtonAttachment> (tree, "distortionBypass", distortionBypassButton);
-    soloAttachment = std::make_unique<ButtonAttachment> (tree, "solo", soloButton);
-    syncAttachment = std::make_unique<ButtonAttachment> (tree, "sync", syncButton);
-    manualAttachment = std::make_unique<ButtonAttachment> (tree, "manual", bpmButton);
-    attackAttachment = std::make_unique<ButtonAttachment> (tree, "Attack", attackButton);
-    releaseAttachment = std::make_unique<ButtonAttachment> (tree, "Release", releaseButton);
-    odAttachment = std::make_unique<ButtonAttachment> (tree, "od", odButton);
-    showOutputAttachment = std::make_unique<ButtonAttachment> (tree, "showOutput", showOutputButton);
+    bypassAttachment = std::make_unique<ButtonAttachment> (tree, ParameterIDs::bypass, bypassButton);
+    compBypassAttachment = std::make_unique<ButtonAttachment> (tree, ParameterIDs::compBypass, compBypassButton);
+    makeupAttachment = std::make_unique<ButtonAttachment> (tree, ParameterIDs::makeup, autoGainButton);
+    distortionBypassAttachment = std::make_unique<ButtonAttachment> (tree, ParameterIDs::distortionBypass, distortionBypassButton);
+    soloAttachment = std::make_unique<ButtonAttachment> (tree, ParameterIDs::solo, soloButton);
+    syncAttachment = std::make_unique<ButtonAttachment> (tree, ParameterIDs::sync, syncButton);
+    manualAttachment = std::make_unique<ButtonAttachment> (tree, ParameterIDs::manual, bpmButton);
+    attackAttachment = std::make_unique<ButtonAttachment> (tree, ParameterIDs::attack, attackButton);
+    releaseAttachment = std::make_unique<ButtonAttachment> (tree, ParameterIDs::release, releaseButton);
+    odAttachment = std::make_unique<ButtonAttachment> (tree, ParameterIDs::od, odButton);
+    showOutputAttachment = std::make_unique<ButtonAttachment> (tree, ParameterIDs::showOutput, showOutputButton);
 
     updateParameters();
     setGUIColour();

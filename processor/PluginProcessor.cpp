@@ -1,15 +1,16 @@
 /*
-  KestruneAudioProcessor: construction, preparation, parameters, state, the block chain and
-  the meter level smoothing.
+  KestruneAudioProcessor: construction, preparation, state, the block chain and the meter level
+  smoothing. The parameter layout is in ParameterLayout.cpp, the state checks in
+  StateRestoreGuards.cpp.
 */
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 
+#include "ParameterIDs.h"
 #include "SmoothedTarget.h"
+#include "StateRestoreGuards.h"
 
 #include <cmath>
-#include <string_view>
-#include <vector>
 
 namespace
 {
@@ -46,120 +47,6 @@ ParameterType* findParameter (juce::AudioProcessorValueTreeState& tree, const ch
     jassert (typed != nullptr); // every ID below is defined with this type in createParameterLayout
     return typed;
 }
-
-/** True when the bytes, up to the first zero byte, are well-formed UTF-8. JUCE's own check
-    does not look at continuation bytes, and its XML parser reads past the end of the text on
-    a malformed sequence, so a saved state is checked here before it is parsed. */
-bool isWellFormedUtf8 (const juce::uint8* bytes, size_t count) noexcept
-{
-    constexpr juce::uint32 minimumForLength[] = { 0, 0x80, 0x800, 0x10000 }; // no overlong forms
-    constexpr juce::uint32 lastCodePoint = 0x10ffff;
-    constexpr juce::uint32 surrogatesStart = 0xd800, surrogatesEnd = 0xdfff;
-
-    size_t i = 0;
-
-    while (i < count && bytes[i] != 0)
-    {
-        const auto lead = bytes[i];
-        size_t extra = 0;
-        juce::uint32 codePoint = 0;
-
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        if ((lead & 0xe0) == 0xc0)
-        {
-            extra = 1;
-            codePoint = lead & 0x1fu;
-        }
-        else if ((lead & 0xf0) == 0xe0)
-        {
-            extra = 2;
-            codePoint = lead & 0x0fu;
-        }
-        else if ((lead & 0xf8) == 0xf0)
-        {
-            extra = 3;
-            codePoint = lead & 0x07u;
-        }
-        else
-        {
-            return false;
-        }
-
-        if (count - i <= extra)
-            return false;
-
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            if ((bytes[i + k] & 0xc0) != 0x80)
-                return false;
-
-            codePoint = (codePoint << 6) | (bytes[i + k] & 0x3fu);
-        }
-
-        if (codePoint < minimumForLength[extra] || codePoint > lastCodePoint
-            || (codePoint >= surrogatesStart && codePoint <= surrogatesEnd))
-            return false;
-
-        i += extra + 1;
-    }
-
-    return true;
-}
-
-/** True when a processing instruction follows the XML declaration. JUCE's XML parser loops
-    for ever on one inside an element that is followed by text, and the plug-in never writes
-    one, so such a block is refused instead of hanging the host. */
-bool hasProcessingInstructionAfterDeclaration (const juce::uint8* bytes, size_t count) noexcept
-{
-    const auto* begin = reinterpret_cast<const char*> (bytes);
-    const auto* end = begin + count;
-    const auto* text = begin;
-
-    while (text < end && juce::CharacterFunctions::isWhitespace (*text))
-        ++text;
-
-    const std::string_view declarationStart ("<?xml");
-    if ((size_t) (end - text) >= declarationStart.size()
-        && std::string_view (text, declarationStart.size()) == declarationStart)
-    {
-        const std::string_view rest (text, (size_t) (end - text));
-        const auto declarationEnd = rest.find ("?>");
-
-        if (declarationEnd == std::string_view::npos)
-            return false; // unterminated: the parser refuses it on its own
-        text += declarationEnd + 2;
-    }
-
-    return std::string_view (text, (size_t) (end - text)).find ("<?") != std::string_view::npos;
-}
-
-/** XML forbids an attribute twice on one element; JUCE's parser keeps both, and the
-    parameter and the tree would then disagree on a value, so such a block is refused. */
-bool hasDuplicateAttributes (const juce::XmlElement& root)
-{
-    std::vector<const juce::XmlElement*> pending { &root };
-
-    while (! pending.empty())
-    {
-        const auto* element = pending.back();
-        pending.pop_back();
-
-        juce::StringArray names;
-        for (int i = 0; i < element->getNumAttributes(); ++i)
-            if (! names.addIfNotAlreadyThere (element->getAttributeName (i)))
-                return true;
-
-        for (const auto* child : element->getChildIterator())
-            pending.push_back (child);
-    }
-
-    return false;
-}
 } // namespace
 
 //==============================================================================
@@ -169,78 +56,31 @@ KestruneAudioProcessor::KestruneAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , apvts (*this, nullptr, "parameters", createParameterLayout())
 {
-    masterInputParam = findParameter<juce::AudioParameterFloat> (apvts, "masterInput");
-    compressor.bypassParam = findParameter<juce::AudioParameterBool> (apvts, "bypass");
-    compressor.compBypassParam = findParameter<juce::AudioParameterBool> (apvts, "compBypass");
-    compressor.makeupParam = findParameter<juce::AudioParameterBool> (apvts, "makeup");
-    compressor.soloParam = findParameter<juce::AudioParameterBool> (apvts, "solo");
-    compressor.syncParam = findParameter<juce::AudioParameterBool> (apvts, "sync");
-    compressor.manualParam = findParameter<juce::AudioParameterBool> (apvts, "manual");
-    compressor.attackParam = findParameter<juce::AudioParameterBool> (apvts, "Attack");
-    compressor.releaseParam = findParameter<juce::AudioParameterBool> (apvts, "Release");
-    compressor.ratioParam = findParameter<juce::AudioParameterFloat> (apvts, "ratio");
-    compressor.thresholdParam = findParameter<juce::AudioParameterFloat> (apvts, "threshold");
-    lowPassCompParam = findParameter<juce::AudioParameterFloat> (apvts, "lowPassComp");
-    lowEndMakeupParam = findParameter<juce::AudioParameterFloat> (apvts, "lowEndMakeup");
-    compressor.bpmParam = findParameter<juce::AudioParameterFloat> (apvts, "bpm");
-    distortion.distortionBypassParam = findParameter<juce::AudioParameterBool> (apvts, "distortionBypass");
-    distortion.driveParam = findParameter<juce::AudioParameterFloat> (apvts, "drive");
-    distortion.odParam = findParameter<juce::AudioParameterBool> (apvts, "od");
-    releaseSyncParam = findParameter<juce::AudioParameterChoice> (apvts, "releaseSync");
-    masterOutputParam = findParameter<juce::AudioParameterFloat> (apvts, "masterOutput");
+    masterInputParam = findParameter<juce::AudioParameterFloat> (apvts, ParameterIDs::masterInput);
+    compressor.bypassParam = findParameter<juce::AudioParameterBool> (apvts, ParameterIDs::bypass);
+    compressor.compBypassParam = findParameter<juce::AudioParameterBool> (apvts, ParameterIDs::compBypass);
+    compressor.makeupParam = findParameter<juce::AudioParameterBool> (apvts, ParameterIDs::makeup);
+    compressor.soloParam = findParameter<juce::AudioParameterBool> (apvts, ParameterIDs::solo);
+    compressor.syncParam = findParameter<juce::AudioParameterBool> (apvts, ParameterIDs::sync);
+    compressor.manualParam = findParameter<juce::AudioParameterBool> (apvts, ParameterIDs::manual);
+    compressor.attackParam = findParameter<juce::AudioParameterBool> (apvts, ParameterIDs::attack);
+    compressor.releaseParam = findParameter<juce::AudioParameterBool> (apvts, ParameterIDs::release);
+    compressor.ratioParam = findParameter<juce::AudioParameterFloat> (apvts, ParameterIDs::ratio);
+    compressor.thresholdParam = findParameter<juce::AudioParameterFloat> (apvts, ParameterIDs::threshold);
+    lowPassCompParam = findParameter<juce::AudioParameterFloat> (apvts, ParameterIDs::lowPassComp);
+    lowEndMakeupParam = findParameter<juce::AudioParameterFloat> (apvts, ParameterIDs::lowEndMakeup);
+    compressor.bpmParam = findParameter<juce::AudioParameterFloat> (apvts, ParameterIDs::bpm);
+    distortion.distortionBypassParam = findParameter<juce::AudioParameterBool> (apvts, ParameterIDs::distortionBypass);
+    distortion.driveParam = findParameter<juce::AudioParameterFloat> (apvts, ParameterIDs::drive);
+    distortion.odParam = findParameter<juce::AudioParameterBool> (apvts, ParameterIDs::od);
+    releaseSyncParam = findParameter<juce::AudioParameterChoice> (apvts, ParameterIDs::releaseSync);
+    masterOutputParam = findParameter<juce::AudioParameterFloat> (apvts, ParameterIDs::masterOutput);
 
     lowPassFilter.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
     highPassFilter.setType (juce::dsp::LinkwitzRileyFilterType::highpass);
 }
 
 KestruneAudioProcessor::~KestruneAudioProcessor() = default;
-
-//==============================================================================
-juce::AudioProcessorValueTreeState::ParameterLayout KestruneAudioProcessor::createParameterLayout()
-{
-    using juce::AudioParameterBool;
-    using juce::AudioParameterChoice;
-    using juce::AudioParameterFloat;
-    using juce::NormalisableRange;
-    using juce::ParameterID;
-
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    // The version hint of each parameter is its position in this list.
-    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { "masterInput", 1 }, "Master Input", -12.0f, 12.0f, 0.0f));
-    layout.add (std::make_unique<AudioParameterBool> (ParameterID { "bypass", 2 }, "Bypass", false));
-    layout.add (std::make_unique<AudioParameterBool> (ParameterID { "makeup", 3 }, "Makeup", true));
-    layout.add (std::make_unique<AudioParameterBool> (ParameterID { "solo", 4 }, "Solo", false));
-    layout.add (std::make_unique<AudioParameterBool> (ParameterID { "sync", 5 }, "Sync", false));
-    layout.add (std::make_unique<AudioParameterBool> (ParameterID { "manual", 6 }, "Manual", false));
-    layout.add (std::make_unique<AudioParameterBool> (ParameterID { "compBypass", 7 }, "Compressor Bypass", false));
-    layout.add (std::make_unique<AudioParameterBool> (ParameterID { "Attack", 8 }, "Attack", true));
-    layout.add (std::make_unique<AudioParameterBool> (ParameterID { "Release", 9 }, "Release", true));
-    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { "threshold", 10 }, "Threshold", 0.0f, 100.0f, 0.0f));
-    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { "ratio", 11 }, "Ratio", 1.0f, 20.0f, 4.0f));
-    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { "lowPassComp", 12 }, "LowPassComp",
-                                                       NormalisableRange<float> (40.0f, 250.0f, 1.0f, 1.0f), 200.0f));
-    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { "lowEndMakeup", 13 }, "LowEndMakeup",
-                                                       NormalisableRange<float> (-24.0f, 24.0f, 0.1f, 1.0f), 0.0f));
-    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { "bpm", 14 }, "Bpm",
-                                                       NormalisableRange<float> (1.0f, 250.0f, 1.0f, 1.0f), 120.0f));
-    layout.add (std::make_unique<AudioParameterBool> (ParameterID { "distortionBypass", 15 }, "DistortionBypass", false));
-    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { "drive", 16 }, "Drive", 0.0f, 100.0f, 0.0f));
-    layout.add (std::make_unique<AudioParameterBool> (ParameterID { "od", 17 }, "OD", true));
-    layout.add (std::make_unique<AudioParameterBool> (ParameterID { "softClip", 18 }, "SoftClip", false));
-    layout.add (std::make_unique<AudioParameterBool> (ParameterID { "saturation", 19 }, "Saturation", false));
-
-    // Sixteenth-note counts; the compressor parses these texts back into numbers.
-    juce::StringArray noteValues;
-    for (auto sixteenths : { 0.5f, 1.0f, 2.0f, 4.0f, 8.0f, 16.0f })
-        noteValues.add (juce::String (sixteenths));
-
-    layout.add (std::make_unique<AudioParameterChoice> (ParameterID { "releaseSync", 20 }, "ReleaseSync", noteValues, 2));
-    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { "masterOutput", 21 }, "Master Output", -12.0f, 12.0f, 0.0f));
-    layout.add (std::make_unique<AudioParameterBool> (ParameterID { "showOutput", 22 }, "Show Output", true));
-
-    return layout;
-}
 
 //==============================================================================
 const juce::String KestruneAudioProcessor::getName() const
@@ -601,14 +441,14 @@ void KestruneAudioProcessor::setStateInformation (const void* data, int sizeInBy
         const auto textLength = juce::jmin (storedLength, sizeInBytes - headerSize);
 
         if (textLength > 0
-            && (! isWellFormedUtf8 (bytes + headerSize, (size_t) textLength)
-                || hasProcessingInstructionAfterDeclaration (bytes + headerSize, (size_t) textLength)))
+            && (! StateRestoreGuards::isWellFormedUtf8 (bytes + headerSize, (size_t) textLength)
+                || StateRestoreGuards::hasProcessingInstructionAfterDeclaration (bytes + headerSize, (size_t) textLength)))
             return;
     }
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()) || hasDuplicateAttributes (*xml))
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()) || StateRestoreGuards::hasDuplicateAttributes (*xml))
         return;
 
     apvts.replaceState (withUsableParameterValues (juce::ValueTree::fromXml (*xml)));
@@ -616,35 +456,7 @@ void KestruneAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
 juce::ValueTree KestruneAudioProcessor::withUsableParameterValues (juce::ValueTree newState) const
 {
-    static const juce::Identifier parameterType ("PARAM"), idProperty ("id"), valueProperty ("value");
-
-    for (auto* parameter : getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-        if (ranged == nullptr)
-            continue;
-
-        const auto currentValue = ranged->convertFrom0to1 (ranged->getValue());
-        auto child = newState.getChildWithProperty (idProperty, ranged->getParameterID());
-
-        // The framework would reset a parameter missing from the block to its default; an
-        // older or partial block must leave it as it is instead.
-        if (! child.isValid())
-        {
-            child = juce::ValueTree (parameterType);
-            child.setProperty (idProperty, ranged->getParameterID(), nullptr);
-            child.setProperty (valueProperty, currentValue, nullptr);
-            newState.appendChild (child, nullptr);
-            continue;
-        }
-
-        // A value that is no finite number would poison the audio path; keep the current one.
-        if (child.hasProperty (valueProperty) && ! std::isfinite ((float) child.getProperty (valueProperty)))
-            child.setProperty (valueProperty, currentValue, nullptr);
-    }
-
-    return newState;
+    return StateRestoreGuards::withUsableParameterValues (std::move (newState), getParameters());
 }
 
 //==============================================================================

@@ -11,6 +11,7 @@
   run at 48 kHz, blocks of 64 and 512.
 */
 #include "BassClip.h"
+#include "ParameterIDs.h"
 #include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -43,11 +44,11 @@ struct SettingsVariant
 const std::vector<SettingsVariant> settingsVariants {
     { "default", {} },
     { "engaged-overdrive",
-      { { "masterInput", 3.0f }, { "threshold", 60.0f }, { "drive", 60.0f }, { "od", 1.0f }, { "sync", 1.0f },
-        { "masterOutput", -3.0f } } },
+      { { ParameterIDs::masterInput, 3.0f }, { ParameterIDs::threshold, 60.0f }, { ParameterIDs::drive, 60.0f }, { ParameterIDs::od, 1.0f }, { ParameterIDs::sync, 1.0f },
+        { ParameterIDs::masterOutput, -3.0f } } },
     { "engaged-softclip",
-      { { "masterInput", 3.0f }, { "threshold", 60.0f }, { "drive", 60.0f }, { "od", 0.0f }, { "sync", 1.0f },
-        { "masterOutput", -3.0f } } },
+      { { ParameterIDs::masterInput, 3.0f }, { ParameterIDs::threshold, 60.0f }, { ParameterIDs::drive, 60.0f }, { ParameterIDs::od, 0.0f }, { ParameterIDs::sync, 1.0f },
+        { ParameterIDs::masterOutput, -3.0f } } },
 };
 
 enum class Signal

@@ -3,6 +3,8 @@
 */
 #include "HostParameters.h"
 
+#include "ParameterIDs.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -10,39 +12,6 @@ namespace HostParameters
 {
 namespace
 {
-struct IdAndName
-{
-    const char* id;
-    const char* displayName;
-};
-
-// Through the VST3 host a parameter's ID is a number, so the host finds each of the
-// plug-in's parameters by the display name the plug-in publishes for it.
-constexpr IdAndName parameterNames[] {
-    { "masterInput", "Master Input" },
-    { "bypass", "Bypass" },
-    { "makeup", "Makeup" },
-    { "solo", "Solo" },
-    { "sync", "Sync" },
-    { "manual", "Manual" },
-    { "compBypass", "Compressor Bypass" },
-    { "Attack", "Attack" },
-    { "Release", "Release" },
-    { "threshold", "Threshold" },
-    { "ratio", "Ratio" },
-    { "lowPassComp", "LowPassComp" },
-    { "lowEndMakeup", "LowEndMakeup" },
-    { "bpm", "Bpm" },
-    { "distortionBypass", "DistortionBypass" },
-    { "drive", "Drive" },
-    { "od", "OD" },
-    { "softClip", "SoftClip" },
-    { "saturation", "Saturation" },
-    { "releaseSync", "ReleaseSync" },
-    { "masterOutput", "Master Output" },
-    { "showOutput", "Show Output" },
-};
-
 constexpr int maxTextLength = 1024;
 
 juce::String describeChoices (const juce::StringArray& texts)
@@ -123,18 +92,17 @@ Resolved resolveContinuous (juce::AudioProcessorParameter& parameter, const juce
 
 juce::String displayNameForId (const juce::String& parameterId)
 {
-    for (const auto& entry : parameterNames)
-        if (parameterId == entry.id)
-            return entry.displayName;
-
-    return {};
+    // Through the VST3 host a parameter's ID is a number, so the host finds each of the
+    // plug-in's parameters by the display name the plug-in publishes for it.
+    const auto* entry = ParameterIDs::find (parameterId.toStdString());
+    return entry != nullptr ? entry->name : juce::String();
 }
 
 juce::StringArray allIds()
 {
     juce::StringArray ids;
 
-    for (const auto& entry : parameterNames)
+    for (const auto& entry : ParameterIDs::inLayoutOrder)
         ids.add (entry.id);
 
     return ids;

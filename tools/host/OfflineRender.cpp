@@ -5,6 +5,7 @@
 #include "OfflineRender.h"
 
 #include "HostParameters.h"
+#include "ParameterIDs.h"
 #include "PluginLoader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -195,12 +196,12 @@ public:
     {
         auto settings = options.settings;
 
-        for (const auto& [parameterId, value] : { std::pair { "solo", "On" }, { "distortionBypass", "On" },
-                                                  { "makeup", "Off" }, { "lowEndMakeup", "0" }, { "masterOutput", "0" } })
+        for (const auto& [parameterId, value] : { std::pair { ParameterIDs::solo, "On" }, { ParameterIDs::distortionBypass, "On" },
+                                                  { ParameterIDs::makeup, "Off" }, { ParameterIDs::lowEndMakeup, "0" }, { ParameterIDs::masterOutput, "0" } })
             settings.emplace_back (parameterId, value);
 
         auto compressed = prepareInstance (options, sampleRate, numChannels, playHead, settings);
-        settings.emplace_back ("compBypass", "On");
+        settings.emplace_back (ParameterIDs::compBypass, "On");
         auto uncompressed = prepareInstance (options, sampleRate, numChannels, playHead, settings);
 
         if (compressed.instance == nullptr || uncompressed.instance == nullptr)
@@ -357,7 +358,7 @@ int run (const Options& options)
     }
 
     auto& plugin = *prepared.instance;
-    const auto compressorRuns = ! isOn (plugin, "bypass") && ! isOn (plugin, "compBypass");
+    const auto compressorRuns = ! isOn (plugin, ParameterIDs::bypass) && ! isOn (plugin, ParameterIDs::compBypass);
     GainReductionProbe probe;
 
     if (compressorRuns)

@@ -4,6 +4,7 @@
 */
 #include "EditorScenes.h"
 
+#include "ParameterIDs.h"
 #include "PluginEditor.h"
 
 #include <cmath>
@@ -98,11 +99,11 @@ namespace Render
                             [] (const SceneOptions& o) { return renderEditor (o); },
                             { editorState ("default", {}),
                               editorState ("silent", {}, -100.0f, 0),
-                              editorState ("bypassed", { { "bypass", 1.0f } }),
-                              editorState ("comp-bypassed", { { "compBypass", 1.0f }, { "threshold", 60.0f } }),
-                              editorState ("compressing", { { "threshold", 60.0f }, { "drive", 40.0f } }),
-                              editorState ("clipping", { { "masterInput", 6.0f }, { "masterOutput", 6.0f } }, 0.0f),
-                              editorState ("show-in-soft-clip-sync", { { "showOutput", 0.0f }, { "od", 0.0f }, { "sync", 1.0f } }),
-                              editorState ("manual-tempo-shaper-bypassed", { { "manual", 1.0f }, { "distortionBypass", 1.0f }, { "makeup", 0.0f } }) } });
+                              editorState ("bypassed", { { ParameterIDs::bypass, 1.0f } }),
+                              editorState ("comp-bypassed", { { ParameterIDs::compBypass, 1.0f }, { ParameterIDs::threshold, 60.0f } }),
+                              editorState ("compressing", { { ParameterIDs::threshold, 60.0f }, { ParameterIDs::drive, 40.0f } }),
+                              editorState ("clipping", { { ParameterIDs::masterInput, 6.0f }, { ParameterIDs::masterOutput, 6.0f } }, 0.0f),
+                              editorState ("show-in-soft-clip-sync", { { ParameterIDs::showOutput, 0.0f }, { ParameterIDs::od, 0.0f }, { ParameterIDs::sync, 1.0f } }),
+                              editorState ("manual-tempo-shaper-bypassed", { { ParameterIDs::manual, 1.0f }, { ParameterIDs::distortionBypass, 1.0f }, { ParameterIDs::makeup, 0.0f } }) } });
     }
 } // namespace Render
