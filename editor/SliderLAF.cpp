@@ -20,12 +20,6 @@ namespace
             || style == juce::Slider::ThreeValueHorizontal;
     }
 
-    // Plain double-to-text: up to six significant digits, no trailing zeros.
-    juce::String numberText (double value)
-    {
-        return juce::String (value);
-    }
-
     const juce::StringPairArray& noteNameTable()
     {
         // The release-sync choices are multiples of a sixteenth note; the knob shows note values.
@@ -105,8 +99,8 @@ std::vector<SliderText> GeneralSliderLAF::getRangeTexts (juce::Slider& slider, i
     const auto boxWidth = (int) juce::jmin (0.5 * width, 0.5 * height);
 
     std::vector<SliderText> texts;
-    texts.push_back ({ numberText (slider.getMinimum()) + " dB", { x, top, boxWidth, boxHeight }, fontHeight, rangeTextColour });
-    texts.push_back ({ numberText (slider.getMaximum()) + " dB", { (int) (x + 0.5 * width), top, boxWidth, boxHeight }, fontHeight, rangeTextColour });
+    texts.push_back ({ juce::String (slider.getMinimum()) + " dB", { x, top, boxWidth, boxHeight }, fontHeight, rangeTextColour });
+    texts.push_back ({ juce::String (slider.getMaximum()) + " dB", { (int) (x + 0.5 * width), top, boxWidth, boxHeight }, fontHeight, rangeTextColour });
 
     if (largeTexts)
     {
@@ -194,7 +188,7 @@ std::vector<SliderText> GeneralSliderLAF::getLinearScaleLabels (juce::Slider& sl
         const auto colour = ! enabled ? disabledColour
                                       : (sliderValue >= (double) value ? ringColour : textColour);
         const auto top = (int) ((float) y + (float) height - (float) height * value / scaleTop);
-        labels.push_back ({ numberText (value), { x, top, width, 1 }, linearFontHeight, colour });
+        labels.push_back ({ juce::String (value), { x, top, width, 1 }, linearFontHeight, colour });
         value += step;
     }
 
@@ -320,9 +314,9 @@ void GeneralSliderLAF::drawLinearSlider (juce::Graphics& g, int x, int y, int wi
     {
         const juce::Rectangle<int> area (x, y, width, height);
         g.setColour (slider.isEnabled() ? textColour : disabledColour);
-        g.drawText (numberText (slider.getValue()) + "Hz", area, juce::Justification::centredTop, true);
-        g.drawText (numberText (slider.getMinimum()) + "Hz", area, juce::Justification::topLeft, true);
-        g.drawText (numberText (slider.getMaximum()) + "Hz", area, juce::Justification::topRight, true);
+        g.drawText (juce::String (slider.getValue()) + "Hz", area, juce::Justification::centredTop, true);
+        g.drawText (juce::String (slider.getMinimum()) + "Hz", area, juce::Justification::topLeft, true);
+        g.drawText (juce::String (slider.getMaximum()) + "Hz", area, juce::Justification::topRight, true);
         return;
     }
 
@@ -407,7 +401,7 @@ void GlowingSliderLAF::drawLinearSlider (juce::Graphics& g, int x, int y, int wi
 
     const juce::Rectangle<int> area (x, y, width, height);
     g.setColour (enabled ? textColour : disabledColour);
-    g.drawText (numberText (slider.getValue()) + "Hz", area, juce::Justification::centredTop, true);
-    g.drawText (numberText ((double) (float) slider.getMinimum()) + "Hz", area, juce::Justification::topLeft, true);
-    g.drawText (numberText ((double) (float) slider.getMaximum()) + "Hz", area, juce::Justification::topRight, true);
+    g.drawText (juce::String (slider.getValue()) + "Hz", area, juce::Justification::centredTop, true);
+    g.drawText (juce::String ((double) (float) slider.getMinimum()) + "Hz", area, juce::Justification::topLeft, true);
+    g.drawText (juce::String ((double) (float) slider.getMaximum()) + "Hz", area, juce::Justification::topRight, true);
 }

@@ -23,7 +23,6 @@ public:
     float getGainLinear() const noexcept { return gain.getTargetValue(); }
     float getGainDecibels() const noexcept { return juce::Decibels::gainToDecibels (getGainLinear()); }
     void setRampDurationSeconds (double newDurationSeconds) noexcept;
-    bool isSmoothing() const noexcept { return gain.isSmoothing(); }
 
     /** Multiplies every channel by the ramp's next values. useScalarReference steps the ramp
         once per sample through juce::SmoothedValue::getNextValue, as juce::dsp::Gain does. */

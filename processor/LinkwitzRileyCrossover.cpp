@@ -14,11 +14,6 @@ void LinkwitzRileyCrossover::prepare (const juce::dsp::ProcessSpec& spec)
     pairStates.assign ((size_t) (numChannels + 1) / 2, {});
 }
 
-void LinkwitzRileyCrossover::reset() noexcept
-{
-    std::fill (pairStates.begin(), pairStates.end(), PairState {});
-}
-
 void LinkwitzRileyCrossover::setCutoffFrequency (float newCutoffFrequencyHz) noexcept
 {
     // The JUCE filter recomputes these on every call; the same cutoff gives the same values.

@@ -25,7 +25,6 @@ public:
     LinkwitzRileyCrossover() = default;
 
     void prepare (const juce::dsp::ProcessSpec& spec);
-    void reset() noexcept;
     void setCutoffFrequency (float newCutoffFrequencyHz) noexcept;
 
     /** low and high receive the two bands of input: at least as many channels as input, and room

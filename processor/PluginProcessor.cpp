@@ -35,11 +35,6 @@ constexpr float fastAttackKneeDb = 12.0f;
 constexpr float slowAttackMs = 20.0f;
 constexpr float slowAttackKneeDb = 0.0f;
 
-float decibelsToGain (float levelDb) noexcept
-{
-    return juce::Decibels::decibelsToGain (levelDb); // at or below -100 dB gives 0
-}
-
 template <typename ParameterType>
 ParameterType* findParameter (juce::AudioProcessorValueTreeState& tree, const char* parameterId)
 {
@@ -192,7 +187,8 @@ void KestruneAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buf
     // Unchanged parameters give the gains of the last block without a pow each.
     const auto gainFor = [] (LastResult<1>& last, float levelDb)
     {
-        return last.get ({ levelDb }, [levelDb] { return decibelsToGain (levelDb); });
+        // At or below -100 dB the gain is 0.
+        return last.get ({ levelDb }, [levelDb] { return juce::Decibels::decibelsToGain (levelDb); });
     };
 
     inputGain.setGainLinear (gainFor (lastInputGain, masterInputParam->get()));

@@ -59,7 +59,6 @@ public:
         which agree with it to within 1e-6. For the agreement test and the benchmark; set it
         before prepareToPlay. */
     void setScalarReference (bool shouldUseScalarReference) noexcept;
-    bool isScalarReference() const noexcept { return scalarReference; }
 
     /** Message thread, under meterLock: advances a meter smoother by skipSteps (truncated), then
         takes levelDb at once when it is not below the current value, or ramps down to it; while
