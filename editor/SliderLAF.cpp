@@ -8,7 +8,7 @@
 
 namespace
 {
-    constexpr auto centredFlags = juce::Justification::centred; // 36
+    constexpr auto centredFlags = juce::Justification::centred; // knob texts and scale labels, centred both ways
     constexpr float darkening = 0.5f;                             // state colour from the ring colour
     constexpr float thumbDarkening = 0.3f;
 

@@ -18,6 +18,7 @@ endif()
 juce_add_plugin (Varnholt
     PRODUCT_NAME "Varnholt"
     PLUGIN_NAME "Varnholt"
+    # The trailing blank is deliberate: the description is published as it stands.
     DESCRIPTION "Low-end Compression and Distortion "
     COMPANY_NAME "Qel"
     COMPANY_WEBSITE "https://qel-audio.example"
@@ -34,6 +35,7 @@ juce_add_plugin (Varnholt
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE
     VST3_CATEGORIES Fx Dynamics
     AAX_CATEGORY AAX_ePlugInCategory_Dynamics
+    # "Kestrune", not "Varnholt", is deliberate: hosts know the AAX plug-in and the Audio Unit factory by these.
     AAX_IDENTIFIER com.Qel.Kestrune
     AU_EXPORT_PREFIX KestruneAU
     COPY_PLUGIN_AFTER_BUILD FALSE)

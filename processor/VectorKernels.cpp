@@ -10,7 +10,7 @@
     library to within rounding;
   - the shaper while the drive ramps: its gains and the overdrive's sine in double as well;
   - the soft clip at a steady drive in float (its scalar form takes tanh in double): 3 ULP of
-    the sine, 4 ULP of tanh and three roundings are a few 1e-7 on a curve within +-0.56;
+    the sine, 4 ULP of tanh and four float roundings are a few 1e-7 on a curve within +-0.56;
   - the overdrive curve and the band split: the scalar code's float operations, the same bits.
   Built with -ffp-contract=off, so no multiply and add are fused where the scalar code rounds
   twice (Highway's math functions use fused operations by design, within their bounds).
@@ -286,8 +286,9 @@ HWY_INLINE bool withinSineRange (hn::Vec<Tag> sample, hn::Vec<Tag> inputGain)
 bool SoftClip (float* samples, int numSamples, float inputGain, double outputGain)
 {
     // At a steady drive the whole curve runs in float at full width. Against the scalar curve's
-    // double tanh this adds Tanh's 4 ULP and four float roundings to the sine's 3 ULP: a few
-    // 1e-7 at most, for a curve whose output stays within +-0.56.
+    // double tanh this adds Tanh's 4 ULP to the sine's 3 ULP and rounds to float four times (the
+    // products by the drive gain, the fold, its inverse and the output gain) where the scalar
+    // curve rounds three times: a few 1e-7 at most, for a curve whose output stays within +-0.56.
     const FullFloatTag df;
     const auto inputGainV = hn::Set (df, inputGain);
     const auto outputGainV = hn::Set (df, (float) outputGain);
