@@ -125,13 +125,17 @@ TEST (State, StateSavedByVersion101StillLoads)
         EXPECT_NEAR (values.at (id), expected, 1.0e-4f) << id;
 }
 
-// Run with --gtest_also_run_disabled_tests once per release to add that version's fixture.
+// Run with --gtest_also_run_disabled_tests once per release to add that version's fixture;
+// it is named after the version being built, so the fixtures of earlier versions stay.
 TEST (State, DISABLED_WriteFixtureOfThisVersion)
 {
     KestruneAudioProcessor processor;
     setNonDefaults (processor);
     ASSERT_EQ (plainValues (processor).size(), fixtureValues.size());
-    ASSERT_TRUE (fixtureFile.replaceWithData (save (processor).getData(), save (processor).getSize()));
+
+    const auto block = save (processor);
+    const auto thisVersionsFixture = juce::File (VARNHOLT_FIXTURES_DIR).getChildFile (juce::String ("state-") + JucePlugin_VersionString + ".bin");
+    ASSERT_TRUE (thisVersionsFixture.replaceWithData (block.getData(), block.getSize()));
 }
 
 //==============================================================================
