@@ -4,30 +4,15 @@
 */
 #include "PluginEditor.h"
 
+#include "Palette.h"
 #include "ParameterIDs.h"
 
 #include <BinaryData.h>
 
 namespace
 {
-// Colours of the window and its children.
-const juce::Colour labelTextColour { 0xffa3a3a3 };       // whitesmoke darkened by 0.5
-const juce::Colour dimLabelTextColour { 0xff808080 };    // black with brightness 0.5
-const juce::Colour fieldColour { 0xff171717 };           // black brightened by 0.1
-const juce::Colour drawingColour { 0xccffffff };         // both drawings, white at alpha 0xcc
-const juce::Colour backgroundColour { 0xff161718 };
-const juce::Colour stripColour { 0xff000000 };
-const juce::Colour columnColour { 0xff1e1f21 };
-const juce::Colour headerTopColour { 0xff363738 };
-const juce::Colour headerBottomColour { 0xff1e1f21 };
-const juce::Colour bodyTopColour { 0xff2c2d2f };
-const juce::Colour bodyBottomColour { 0xff1c1d1e };
-const juce::Colour selectorLitColour { 0xff85c0be };
-const juce::Colour accentColour { 0xffa0e7e5 };
-const juce::Colour switchOffColour { 0xff9684a1 };
-const juce::Colour powerActiveColour { 0xb2f5f5f5 };      // whitesmoke at alpha 0xb2
-const juce::Colour soloActiveColour { 0xccffffff };
-const juce::Colour meterPanelColour { 0xff1a1a1a };       // black with lightness 0.1
+// The colours and control texts, shared with the render tool.
+using namespace Palette;
 
 constexpr juce::uint8 glowAlpha = 0x0d;
 
@@ -239,17 +224,17 @@ KestruneAudioProcessorEditor::KestruneAudioProcessorEditor (KestruneAudioProcess
     releaseButton.setLookAndFeel (&releaseSwitchLAF);
     attackButton.setLookAndFeel (&attackSwitchLAF);
 
-    odSwitchLAF.setOffStateText ("SC");
-    odSwitchLAF.setOnStateText ("OD");
-    releaseSwitchLAF.setOffStateText ("Slow");
-    releaseSwitchLAF.setOnStateText ("Fast");
-    attackSwitchLAF.setOffStateText ("Slow");
-    attackSwitchLAF.setOnStateText ("Fast");
+    odSwitchLAF.setOffStateText (Text::softClip);
+    odSwitchLAF.setOnStateText (Text::overdrive);
+    releaseSwitchLAF.setOffStateText (Text::slow);
+    releaseSwitchLAF.setOnStateText (Text::fast);
+    attackSwitchLAF.setOffStateText (Text::slow);
+    attackSwitchLAF.setOnStateText (Text::fast);
 
     showOutputButton.setButtonText ("Input");
-    autoGainButton.setButtonText ("Auto Gain");
-    soloButton.setButtonText ("Solo");
-    attackButton.setButtonText ("Thump");
+    autoGainButton.setButtonText (Text::autoGain);
+    soloButton.setButtonText (Text::solo);
+    attackButton.setButtonText (Text::attackButton);
     releaseButton.setButtonText (p.compressor.releaseParam->get() ? "Fast Release" : "Slow Release");
     syncButton.setButtonText ("Sync");
     bpmButton.setButtonText ("Bpm");
@@ -393,7 +378,7 @@ void KestruneAudioProcessorEditor::paint (juce::Graphics& g)
     }
 
     const auto showInput = showOutputButton.getToggleState();
-    showOutputButton.setButtonText (showInput ? "Show Out" : "Show In");
+    showOutputButton.setButtonText (showInput ? Text::showOut : Text::showIn);
     masterInputSlider.setVisible (showInput);
     inputLabel.setVisible (showInput);
     outputLabel.setVisible (! showInput);

@@ -8,6 +8,7 @@
 
 #include "Buttons.h"
 #include "Labels.h"
+#include "Palette.h"
 #include "SliderLAF.h"
 #include "Sliders.h"
 
@@ -15,13 +16,6 @@ namespace Render
 {
     namespace
     {
-        // The editor's colours for the parts it configures.
-        const juce::Colour accent { 0xffa0e7e5 };
-        const juce::Colour switchOff { 0xff9684a1 };
-        const juce::Colour meterPanel { 0xff1a1a1a };
-        const juce::Colour powerActive { 0xb2f5f5f5 };
-        const juce::Colour soloActive { 0xccffffff };
-
         /** Holds the part as its only child, so that disabling the parent disables the part
             the way the editor's locked controls are disabled. */
         class Host : public juce::Component
@@ -78,14 +72,14 @@ namespace Render
         {
             Gui::Meter meter;
             meter.showGainReduction = withGainReduction;
-            meter.panelColour = meterPanel;
+            meter.panelColour = Palette::meterPanelColour;
 
             for (auto* bar : { &meter.leftBar, &meter.rightBar })
             {
                 bar->stopTimer(); // the scene shows one fixed state
                 bar->showPeak = true;
-                bar->barColour = accent;
-                bar->backgroundColour = meterPanel;
+                bar->barColour = Palette::accentColour;
+                bar->backgroundColour = Palette::meterPanelColour;
             }
 
             meter.gainReductionBar.stopTimer();
@@ -192,12 +186,12 @@ namespace Render
             scenes.push_back ({ "slide-switch", "attack and release switch, Slow and Fast", 55, 23,
                                 [] (const SceneOptions& o)
                                 {
-                                    return renderButton<SlidingCircleButtonLAF> (o, "Thump", [] (SlidingCircleButtonLAF& laf)
+                                    return renderButton<SlidingCircleButtonLAF> (o, Palette::Text::attackButton, [] (SlidingCircleButtonLAF& laf)
                                                                                  {
-                                                                                     laf.setOffStateText ("Slow");
-                                                                                     laf.setOnStateText ("Fast");
-                                                                                     laf.onColour = accent;
-                                                                                     laf.offColour = switchOff;
+                                                                                     laf.setOffStateText (Palette::Text::slow);
+                                                                                     laf.setOnStateText (Palette::Text::fast);
+                                                                                     laf.onColour = Palette::accentColour;
+                                                                                     laf.offColour = Palette::switchOffColour;
                                                                                  });
                                 },
                                 toggleStates() });
@@ -207,10 +201,10 @@ namespace Render
                                 {
                                     return renderButton<SlidingCircleButtonLAF> (o, {}, [] (SlidingCircleButtonLAF& laf)
                                                                                  {
-                                                                                     laf.setOffStateText ("SC");
-                                                                                     laf.setOnStateText ("OD");
-                                                                                     laf.onColour = accent;
-                                                                                     laf.offColour = accent;
+                                                                                     laf.setOffStateText (Palette::Text::softClip);
+                                                                                     laf.setOnStateText (Palette::Text::overdrive);
+                                                                                     laf.onColour = Palette::accentColour;
+                                                                                     laf.offColour = Palette::accentColour;
                                                                                  });
                                 },
                                 toggleStates() });
@@ -218,28 +212,28 @@ namespace Render
             scenes.push_back ({ "text-boxed", "text button with a box (Auto Gain, Sync, Bpm)", 60, 23,
                                 [] (const SceneOptions& o)
                                 {
-                                    return renderButton<OnlyTextButtonLAF> (o, "Auto Gain", [] (OnlyTextButtonLAF& laf) { laf.showBox = true; });
+                                    return renderButton<OnlyTextButtonLAF> (o, Palette::Text::autoGain, [] (OnlyTextButtonLAF& laf) { laf.showBox = true; });
                                 },
                                 toggleStates() });
 
             scenes.push_back ({ "text-underlined", "text button with an underline (Show Out)", 65, 23,
                                 [] (const SceneOptions& o)
                                 {
-                                    return renderButton<OnlyTextButtonLAF> (o, "Show Out", [] (OnlyTextButtonLAF& laf) { laf.showUnderline = true; });
+                                    return renderButton<OnlyTextButtonLAF> (o, Palette::Text::showOut, [] (OnlyTextButtonLAF& laf) { laf.showUnderline = true; });
                                 },
                                 toggleStates() });
 
             scenes.push_back ({ "power", "bypass switch: lit while the section runs (off)", 33, 33,
                                 [] (const SceneOptions& o)
                                 {
-                                    return renderButton<PowerButtonLAF> (o, {}, [] (PowerButtonLAF& laf) { laf.activeColour = powerActive; });
+                                    return renderButton<PowerButtonLAF> (o, {}, [] (PowerButtonLAF& laf) { laf.activeColour = Palette::powerActiveColour; });
                                 },
                                 toggleStates() });
 
             scenes.push_back ({ "solo", "solo switch: headphones lit while on", 25, 25,
                                 [] (const SceneOptions& o)
                                 {
-                                    return renderButton<SoloButtonLAF> (o, "Solo", [] (SoloButtonLAF& laf) { laf.activeColour = soloActive; });
+                                    return renderButton<SoloButtonLAF> (o, Palette::Text::solo, [] (SoloButtonLAF& laf) { laf.activeColour = Palette::soloActiveColour; });
                                 },
                                 toggleStates() });
 

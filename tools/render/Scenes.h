@@ -5,6 +5,7 @@
 */
 #pragma once
 
+#include "Palette.h"
 #include "Render.h"
 
 #include <functional>
@@ -20,7 +21,7 @@ namespace Render
         int width = 0;  // 0: the scene's own size
         int height = 0;
         float scale = 1.0f;
-        juce::Colour background { 0xff161718 }; // the editor's background
+        juce::Colour background = Palette::backgroundColour;
         bool enabled = true;                    // false disables the part's parent
         bool on = false;                        // toggle state of a button
         std::optional<double> value;            // slider value in its range; none: the scene's default
