@@ -17,8 +17,7 @@ if (NOT TARGET varnholt_hosting)
         PRIVATE
             juce::juce_recommended_config_flags
             juce::juce_audio_utils
-            juce::pkgconfig_JUCE_IMG_LINUX_DEPS
-            PkgConfig::VARNHOLT_CODECS)
+            $<TARGET_NAME_IF_EXISTS:juce::pkgconfig_JUCE_IMG_LINUX_DEPS>)
     target_compile_definitions (varnholt_hosting
         PRIVATE
             JUCE_PLUGINHOST_VST3=1
@@ -30,6 +29,17 @@ if (NOT TARGET varnholt_hosting)
             JUCE_STANDALONE_APPLICATION=1
             JUCE_DISPLAY_SPLASH_SCREEN=0
             JUCER_ENABLE_GPL_MODE=1)
+
+    # The tools read and write audio files through this library. Debian's JUCE leaves out its
+    # own copies of the FLAC and Ogg Vorbis codecs and uses the system's libraries instead.
+    file (STRINGS "${JUCE_MODULES_DIR}/juce_core/juce_core.h" varnholt_juce_without_codecs
+          REGEX "define JUCE_INCLUDE_FLAC_CODE 0")
+
+    if (varnholt_juce_without_codecs)
+        find_package (PkgConfig REQUIRED)
+        pkg_check_modules (VARNHOLT_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+        target_link_libraries (varnholt_hosting PRIVATE PkgConfig::VARNHOLT_CODECS)
+    endif()
 endif()
 
 # Links an executable to the hosting library, taking its include paths and definitions

@@ -47,15 +47,53 @@ target_compile_definitions (Varnholt
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCER_ENABLE_GPL_MODE=1
-        JUCE_REPORT_APP_USAGE=0)
+        JUCE_REPORT_APP_USAGE=0
+        # juce_dsp brings juce_audio_formats along; the plug-in reads no audio files, and
+        # Debian's JUCE would link the system's FLAC and Vorbis libraries for these.
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0)
 
+# Only the modules the processor and the editor use (juce_add_plugin adds the plug-in client).
 target_link_libraries (Varnholt
     PRIVATE
-        juce::juce_audio_utils
+        juce::juce_audio_processors
+        juce::juce_gui_basics
         juce::juce_dsp
-        PkgConfig::VARNHOLT_CODECS
     PUBLIC
         juce::juce_recommended_config_flags)
 
 # JUCE's headers are system headers to our code, so its warnings do not fail our build.
 target_include_directories (Varnholt SYSTEM PUBLIC ${JUCE_MODULES_DIR})
+
+# Highway is no library a Linux desktop has: its shared library travels in the bundle, beside
+# the plug-in's, which finds it through its run path, so a copy of the bundle carries it along.
+# Its licence goes with it, as the licence asks.
+get_target_property (varnholt_hwy_type hwy::hwy TYPE)
+
+if (varnholt_hwy_type STREQUAL "SHARED_LIBRARY" AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set_target_properties (Varnholt_VST3 PROPERTIES BUILD_WITH_INSTALL_RPATH TRUE INSTALL_RPATH "$ORIGIN")
+
+    add_custom_command (TARGET Varnholt_VST3 POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:hwy::hwy>"
+                "$<TARGET_FILE_DIR:Varnholt_VST3>/$<TARGET_SONAME_FILE_NAME:hwy::hwy>"
+        VERBATIM)
+
+    set (varnholt_hwy_licence_files)
+
+    foreach (file IN ITEMS /usr/share/doc/libhwy1/copyright /usr/share/common-licenses/Apache-2.0)
+        if (EXISTS "${file}")
+            list (APPEND varnholt_hwy_licence_files "${file}")
+        endif()
+    endforeach()
+
+    if (varnholt_hwy_licence_files)
+        set (varnholt_hwy_licences "$<TARGET_FILE_DIR:Varnholt_VST3>/../Resources/licenses/highway")
+        add_custom_command (TARGET Varnholt_VST3 POST_BUILD
+            COMMAND ${CMAKE_COMMAND} -E make_directory "${varnholt_hwy_licences}"
+            COMMAND ${CMAKE_COMMAND} -E copy ${varnholt_hwy_licence_files} "${varnholt_hwy_licences}"
+            VERBATIM)
+    endif()
+elseif (varnholt_hwy_type STREQUAL "SHARED_LIBRARY")
+    message (WARNING "Highway is a shared library here and the bundle does not carry it: "
+                     "use a static Highway for a plug-in that loads on other machines")
+endif()

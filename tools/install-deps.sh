@@ -14,7 +14,7 @@ packages=(
 )
 
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox clang libclang-rt-14-dev)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox clang libclang-rt-14-dev binutils)
 fi
 
 missing=()
