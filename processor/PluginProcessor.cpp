@@ -456,6 +456,14 @@ juce::ValueTree KestruneAudioProcessor::withUsableParameterValues (juce::ValueTr
 }
 
 //==============================================================================
+namespace
+{
+bool isStereoInMonoOut (const juce::AudioProcessor::BusesLayout& layouts)
+{
+    return layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo() && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::mono();
+}
+} // namespace
+
 bool KestruneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto output = layouts.getMainOutputChannelSet();
@@ -463,7 +471,22 @@ bool KestruneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
         return false;
 
+    // Ardour asks a stereo plug-in on a mono track with strict I/O for stereo in and mono out, yet
+    // keeps handing it the two inputs and two outputs it had when loaded. Refused outright, the
+    // request makes JUCE's VST3 wrapper switch to its next best layout, mono in and out, which those
+    // buffers never match: every block turns to silence. Taken as supported, it reaches
+    // canApplyBusesLayout, which refuses it and leaves the buses stereo. Ardour then feeds the track
+    // into the first input (the second stays silent) and plays the first output: the mono
+    // processing of the track, as the channels share nothing but the compressor's peak detector.
+    if (wrapperType == wrapperType_VST3 && isStereoInMonoOut (layouts))
+        return true;
+
     return layouts.getMainInputChannelSet() == output;
+}
+
+bool KestruneAudioProcessor::canApplyBusesLayout (const BusesLayout& layouts) const
+{
+    return isBusesLayoutSupported (layouts) && ! isStereoInMonoOut (layouts);
 }
 
 //==============================================================================

@@ -50,6 +50,8 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** Mono in and out, stereo in and out; and, in the VST3 plug-in only, stereo in with mono out
+        as a request that is never applied (see canApplyBusesLayout). */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -88,6 +90,10 @@ public:
         getNextValue calls. The audio thread never takes it: processBlock's pushes need no lock.
         Hold it only briefly: a host may call prepareToPlay from its audio thread. */
     juce::CriticalSection meterLock;
+
+protected:
+    /** Refuses stereo in with mono out, so the buses stay as they are. */
+    bool canApplyBusesLayout (const BusesLayout& layouts) const override;
 
 private:
     friend class ProcessorInspector; // lets the tests look at the band buffers and filters

@@ -14,7 +14,8 @@ packages=(
 )
 
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox clang libclang-rt-14-dev binutils)
+    # ardour: the real-host tests run the bundle in Ardour 7 headless.
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox clang libclang-rt-14-dev binutils ardour)
 fi
 
 missing=()

@@ -34,6 +34,7 @@ inline std::vector<Case> all()
         { "stereo/stereo", AudioChannelSet::stereo(), AudioChannelSet::stereo(), true },
         { "mono/mono", AudioChannelSet::mono(), AudioChannelSet::mono(), true },
         { "mono/stereo", AudioChannelSet::mono(), AudioChannelSet::stereo(), false },
+        // Refused, but the VST3 plug-in keeps its buses rather than going mono (Ardour's mono tracks).
         { "stereo/mono", AudioChannelSet::stereo(), AudioChannelSet::mono(), false },
         { "5.1/5.1", AudioChannelSet::create5point1(), AudioChannelSet::create5point1(), false },
         { "stereo/5.1", AudioChannelSet::stereo(), AudioChannelSet::create5point1(), false },
