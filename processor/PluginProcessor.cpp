@@ -34,6 +34,29 @@ constexpr float fastAttackKneeDb = 12.0f;
 constexpr float slowAttackMs = 20.0f;
 constexpr float slowAttackKneeDb = 0.0f;
 
+// A sample beyond this (+100 dBFS) is no audio but a fault upstream, as is NaN or infinity. Below
+// it no gain in the chain (at most about +60 dB together) comes near the float range.
+constexpr float largestUsableSample = 1.0e5f;
+
+/** Replaces with silence every sample that is not a number, infinite or beyond
+    largestUsableSample, so no filter, compressor or ramp state ever takes in such a value and no
+    block ever passes one on. One compare and select per sample; the compiler vectorises it. */
+void silenceUnusableSamples (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (buffer.hasBeenCleared())
+        return;
+
+    const auto numSamples = buffer.getNumSamples();
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = std::abs (samples[i]) <= largestUsableSample ? samples[i] : 0.0f; // false for NaN
+    }
+}
+
 float decibelsToGain (float levelDb) noexcept
 {
     return juce::Decibels::decibelsToGain (levelDb); // at or below -100 dB gives 0
@@ -342,6 +365,9 @@ void KestruneAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buf
 {
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
+
+    // Before any state: a state that took in a NaN or an infinity would stay so for good.
+    silenceUnusableSamples (buffer);
 
     // The input gain's target was set by the previous block, so "masterInput" acts one block late.
     inputGain.process (buffer, scalarReference);
