@@ -361,6 +361,12 @@ void KestruneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     } while (start < numSamples);
 }
 
+void KestruneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    AudioProcessor::processBlockBypassed (buffer, midiMessages);
+    silenceUnusableSamples (buffer);
+}
+
 void KestruneAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buffer)
 {
     const auto numChannels = buffer.getNumChannels();

@@ -144,6 +144,35 @@ void checkRecovery (int channels, bool scalarReference)
     }
 }
 
+TEST (UnusableInput, HostBypassPassesTheBlockLessWhatIsNoAudio)
+{
+    for (auto channels : { 1, 2 })
+    {
+        TestRig::Rig rig (sampleRate, blockSize, channels);
+        TestRig::Sine sine{ 60.0, sampleRate, 0.5f };
+        auto block = rig.makeBlock();
+        sine.fill (block);
+        const auto clean = block;
+
+        for (size_t k = 0; k < std::size (badValues); ++k)
+            block.setSample ((int) k % channels, 10 + 50 * (int) k, badValues[k].value);
+
+        rig.processor.processBlockBypassed (block, rig.midi);
+
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                // A clean sample passes as it was; a bad one becomes silence.
+                const auto changed = block.getSample (channel, i) != clean.getSample (channel, i);
+                ASSERT_TRUE (! changed || block.getSample (channel, i) == 0.0f) << channels << " channels, sample " << i;
+            }
+        }
+
+        EXPECT_TRUE (TestRig::allFiniteAndNormal (block)) << channels << " channels";
+    }
+}
+
 TEST (UnusableInput, ScalarPathRecoversAfterTheBlock)
 {
     for (auto channels : { 1, 2 })
