@@ -2,8 +2,9 @@
   The fused and vectorised block chain against its exact scalar arithmetic: long random
   signals through every setting that changes the path, mid-run changes of every parameter the
   chain reads (the host tempo too), 44.1, 48 and 96 kHz, input that is no audio, drive ramps,
-  and every block size from 1 to 4096; then the gain computer, the shaper and the band split on their own, with the inputs
-  that send the vector passes to their special cases, on every instruction set the CPU has.
+  and every block size from 1 to 4096; then the gain computer, the shaper and the band split on
+  their own, with the inputs that send the vector passes to their special cases, on every
+  instruction set the CPU has.
 */
 #include "InstructionSets.h"
 #include "ProcessorTestRig.h"
@@ -215,8 +216,8 @@ const std::vector<Variant>& variants()
         { "compressor bypassed", { { "compBypass", 1.0f }, { "drive", 40.0f }, { "od", 0.0f } } },
         { "shaper bypassed", { { "distortionBypass", 1.0f }, { "threshold", 60.0f } } },
         { "bypassed", { { "bypass", 1.0f }, { "masterInput", -6.0f } } },
-        { "compressor settings changing", { { "threshold", 60.0f }, { "drive", 30.0f } }, 2, false, { "threshold", "Attack", "Release", "lowPassComp", "compBypass", "makeup", "lowEndMakeup" } },
-        { "bypass, solo and shaper curve changing, mono", { { "threshold", 70.0f }, { "drive", 50.0f } }, 1, false, { "bypass", "solo", "od", "makeup", "lowEndMakeup" } },
+        { "compressor settings changing", { { "threshold", 60.0f }, { "drive", 30.0f } }, 2, false, { "threshold", "Attack", "Release", "lowPassComp", "compBypass", "makeup", "lowEndMakeup", "ratio" } },
+        { "bypass, solo and shaper curve changing, mono", { { "threshold", 70.0f }, { "drive", 50.0f } }, 1, false, { "bypass", "solo", "od", "makeup", "lowEndMakeup", "masterInput", "masterOutput", "distortionBypass" } },
         { "release synced to a changing host tempo, then manual", { { "threshold", 80.0f }, { "sync", 1.0f } }, 2, false, { "sync", "manual", "releaseSync", "Release" }, sampleRate, true },
         { "soft clip mono", { { "threshold", 60.0f }, { "drive", 70.0f }, { "od", 0.0f } }, 1 },
         { "overdrive at 44.1 kHz, settings changing", { { "threshold", 60.0f }, { "od", 1.0f } }, 2, true, { "threshold", "Attack", "lowPassComp", "solo" }, 44100.0 },
