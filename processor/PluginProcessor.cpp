@@ -38,9 +38,14 @@ constexpr float slowAttackKneeDb = 0.0f;
 // it no gain in the chain (at most about +60 dB together) comes near the float range.
 constexpr float largestUsableSample = 1.0e5f;
 
+bool isUsableSample (float sample) noexcept
+{
+    return std::abs (sample) <= largestUsableSample; // false for NaN
+}
+
 /** Replaces with silence every sample that is not a number, infinite or beyond
     largestUsableSample, so no filter, compressor or ramp state ever takes in such a value and no
-    block ever passes one on. One compare and select per sample; the compiler vectorises it. */
+    block ever passes one on. A clean channel is only read (the compiler vectorises the look). */
 void silenceUnusableSamples (juce::AudioBuffer<float>& buffer) noexcept
 {
     if (buffer.hasBeenCleared())
@@ -50,10 +55,19 @@ void silenceUnusableSamples (juce::AudioBuffer<float>& buffer) noexcept
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
-        auto* samples = buffer.getWritePointer (channel);
+        const auto* samples = buffer.getReadPointer (channel);
+        int unusable = 0;
 
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = std::abs (samples[i]) <= largestUsableSample ? samples[i] : 0.0f; // false for NaN
+            unusable |= isUsableSample (samples[i]) ? 0 : 1;
+
+        if (unusable == 0)
+            continue;
+
+        auto* writable = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+            writable[i] = isUsableSample (writable[i]) ? writable[i] : 0.0f;
     }
 }
 
