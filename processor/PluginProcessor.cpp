@@ -35,6 +35,43 @@ constexpr float fastAttackKneeDb = 12.0f;
 constexpr float slowAttackMs = 20.0f;
 constexpr float slowAttackKneeDb = 0.0f;
 
+// A sample beyond this (+100 dBFS) is no audio but a fault upstream, as is NaN or infinity. Below
+// it no gain in the chain (at most about +60 dB together) comes near the float range.
+constexpr float largestUsableSample = 1.0e5f;
+
+bool isUsableSample (float sample) noexcept
+{
+    return std::abs (sample) <= largestUsableSample; // false for NaN
+}
+
+/** Replaces with silence every sample that is not a number, infinite or beyond
+    largestUsableSample, so no filter, compressor or ramp state ever takes in such a value and no
+    block ever passes one on. A clean channel is only read (the compiler vectorises the look). */
+void silenceUnusableSamples (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (buffer.hasBeenCleared())
+        return;
+
+    const auto numSamples = buffer.getNumSamples();
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        const auto* samples = buffer.getReadPointer (channel);
+        int unusable = 0;
+
+        for (int i = 0; i < numSamples; ++i)
+            unusable |= isUsableSample (samples[i]) ? 0 : 1;
+
+        if (unusable == 0)
+            continue;
+
+        auto* writable = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+            writable[i] = isUsableSample (writable[i]) ? writable[i] : 0.0f;
+    }
+}
+
 template <typename ParameterType>
 ParameterType* findParameter (juce::AudioProcessorValueTreeState& tree, const char* parameterId)
 {
@@ -173,10 +210,19 @@ void KestruneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     } while (start < numSamples);
 }
 
+void KestruneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    AudioProcessor::processBlockBypassed (buffer, midiMessages);
+    silenceUnusableSamples (buffer);
+}
+
 void KestruneAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buffer)
 {
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
+
+    // Before any state: a state that took in a NaN or an infinity would stay so for good.
+    silenceUnusableSamples (buffer);
 
     // The input gain's target was set by the previous block, so "masterInput" acts one block late.
     inputGain.process (buffer, scalarReference);

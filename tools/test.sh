@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: the plain build, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the tests that run threads side by side under
+# ThreadSanitizer, and a bounded fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,13 +10,19 @@ bash tools/install-deps.sh --test
 jobs="$(nproc)"
 fuzz_seconds="${VARNHOLT_FUZZ_SECONDS:-60}"
 
+# run_suite DIR [CTEST_ARGUMENTS...]
 run_suite() {
     local dir="$1"
+    shift
+    local extra=""
+    if (($#)); then
+        extra="$(printf ' %q' "$@")"
+    fi
     # The editor tests need a display and, for some window operations, a window manager.
     xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "
         openbox > /dev/null 2>&1 &
         wm=\$!
-        ctest --test-dir '$dir' --output-on-failure -j '$jobs'
+        ctest --test-dir '$dir' --output-on-failure -j '$jobs'$extra
         status=\$?
         kill \$wm 2> /dev/null || true
         exit \$status"
@@ -30,6 +37,16 @@ echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_BUILD_TESTS=ON -DVARNHOLT_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan
+
+echo "== Thread tests under ThreadSanitizer"
+# The tests whose threads meet in our code: the audio thread beside the editor's timer, state
+# saved and restored and preparation on a host thread, editors opened and closed while audio runs.
+# Only their two executables are built.
+tsan_start=$SECONDS
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_BUILD_TESTS=ON -DVARNHOLT_TSAN=ON
+cmake --build build-tsan -j "$jobs" --target processor_tests editor_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_suite build-tsan --no-tests=error -R '^(Threads|EditorLifetime)\.'
+echo "ThreadSanitizer stage: $((SECONDS - tsan_start)) s"
 
 echo "== Fuzzing the state restore for ${fuzz_seconds} s"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_BUILD_TESTS=ON -DVARNHOLT_FUZZ=ON \

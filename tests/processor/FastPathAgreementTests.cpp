@@ -1,13 +1,15 @@
 /*
   The fused and vectorised block chain against its exact scalar arithmetic: long random
-  signals through every setting that changes the path, drive ramps, and every block size from
-  1 to 4096; then the gain computer, the shaper and the band split on their own, with the inputs
-  that send the vector passes to their special cases, on every instruction set the CPU has.
+  signals through every setting that changes the path, mid-run changes of every parameter the
+  chain reads (the host tempo too), 44.1, 48 and 96 kHz, input that is no audio, drive ramps,
+  and every block size from 1 to 4096; then the gain computer, the shaper and the band split on
+  their own, with the inputs that send the vector passes to their special cases, on every
+  instruction set the CPU has.
 */
+#include "InstructionSets.h"
 #include "ProcessorTestRig.h"
 
 #include <gtest/gtest.h>
-#include <hwy/targets.h>
 
 #include <random>
 #include <vector>
@@ -53,8 +55,9 @@ std::ostream& operator<< (std::ostream& stream, const Worst& worst)
 class RandomSignal
 {
 public:
-    explicit RandomSignal (unsigned seed)
+    explicit RandomSignal (unsigned seed, double rate = sampleRate)
         : random (seed)
+        , signalRate (rate)
     {
     }
 
@@ -107,10 +110,11 @@ private:
         level = std::bernoulli_distribution (0.1) (random) ? hotLevel : juce::Decibels::decibelsToGain (levelDb);
         balance = std::uniform_real_distribution<float> (0.0f, 1.0f) (random);
         const auto frequency = std::uniform_real_distribution<double> (lowestHz, highestHz) (random);
-        increment = juce::MathConstants<double>::twoPi * frequency / sampleRate;
+        increment = juce::MathConstants<double>::twoPi * frequency / signalRate;
     }
 
     std::mt19937 random;
+    double signalRate;
     std::uniform_real_distribution<float> uniform{ -1.0f, 1.0f };
     int remaining = 0, kind = 0;
     float level = 0.0f, balance = 1.0f;
@@ -129,16 +133,24 @@ struct Variant
     std::vector<Setting> settings;
     int channels = 2;
     bool automateDrive = false; // a new drive every few blocks: the ramp runs often
+    std::vector<const char*> automated{}; // every few blocks one of these takes a random value
+    double rate = sampleRate;
+    bool hostTempoChanges = false; // a play head whose tempo changes every few blocks
+    bool unusableInput = false;    // now and then a block with NaN, an infinity or a huge sample
 };
+
+/** Samples that are no audio; the processor silences them on both paths alike. */
+const float unusableSamples[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity(), 1.0e30f, std::numeric_limits<float>::max() };
 
 /** The same processor twice, one on the scalar reference, fed the same blocks. */
 struct Pair
 {
     TestRig::Rig fast, reference;
 
-    explicit Pair (int channels)
-        : fast (sampleRate, largestBlock, channels)
-        , reference (sampleRate, largestBlock, channels)
+    explicit Pair (int channels, double rate = sampleRate)
+        : fast (rate, largestBlock, channels)
+        , reference (rate, largestBlock, channels)
     {
         reference.processor.setScalarReference (true);
     }
@@ -147,6 +159,18 @@ struct Pair
     {
         fast.set (id, value);
         reference.set (id, value);
+    }
+
+    void setNormalised (const char* id, float value)
+    {
+        for (auto* rig : { &fast, &reference })
+            rig->processor.apvts.getParameter (id)->setValueNotifyingHost (value);
+    }
+
+    void setPlayHead (juce::AudioPlayHead* playHead)
+    {
+        fast.processor.setPlayHead (playHead);
+        reference.processor.setPlayHead (playHead);
     }
 
     /** Processes the block through both and folds the differences into worst. */
@@ -158,8 +182,13 @@ struct Pair
         reference.process (referenceBlock);
 
         for (int channel = 0; channel < input.getNumChannels(); ++channel)
+        {
             for (int i = 0; i < input.getNumSamples(); ++i)
+            {
                 worst.compare (referenceBlock.getSample (channel, i), fastBlock.getSample (channel, i), position + i);
+                allFinite = allFinite && std::isfinite (referenceBlock.getSample (channel, i)) && std::isfinite (fastBlock.getSample (channel, i));
+            }
+        }
 
         position += input.getNumSamples();
     }
@@ -167,6 +196,7 @@ struct Pair
     float reduction (TestRig::Rig& rig) const { return rig.processor.compressor.gainReductionComputer.maxGainReduction.load(); }
 
     juce::AudioBuffer<float> fastBlock, referenceBlock;
+    bool allFinite = true;
 };
 
 const std::vector<Variant>& variants()
@@ -186,6 +216,15 @@ const std::vector<Variant>& variants()
         { "compressor bypassed", { { "compBypass", 1.0f }, { "drive", 40.0f }, { "od", 0.0f } } },
         { "shaper bypassed", { { "distortionBypass", 1.0f }, { "threshold", 60.0f } } },
         { "bypassed", { { "bypass", 1.0f }, { "masterInput", -6.0f } } },
+        { "compressor settings changing", { { "threshold", 60.0f }, { "drive", 30.0f } }, 2, false, { "threshold", "Attack", "Release", "lowPassComp", "compBypass", "makeup", "lowEndMakeup", "ratio" } },
+        { "bypass, solo and shaper curve changing, mono", { { "threshold", 70.0f }, { "drive", 50.0f } }, 1, false, { "bypass", "solo", "od", "makeup", "lowEndMakeup", "masterInput", "masterOutput", "distortionBypass" } },
+        { "release synced to a changing host tempo, then manual", { { "threshold", 80.0f }, { "sync", 1.0f } }, 2, false, { "sync", "manual", "releaseSync", "Release" }, sampleRate, true },
+        { "soft clip mono", { { "threshold", 60.0f }, { "drive", 70.0f }, { "od", 0.0f } }, 1 },
+        { "overdrive at 44.1 kHz, settings changing", { { "threshold", 60.0f }, { "od", 1.0f } }, 2, true, { "threshold", "Attack", "lowPassComp", "solo" }, 44100.0 },
+        { "soft clip at 96 kHz, settings changing", { { "threshold", 90.0f }, { "od", 0.0f } }, 2, true, { "Release", "lowPassComp", "compBypass", "bypass" }, 96000.0 },
+        { "soft clip mono at 96 kHz", { { "threshold", 50.0f }, { "drive", 40.0f }, { "od", 0.0f } }, 1, false, {}, 96000.0 },
+        { "unusable input now and then", { { "threshold", 70.0f }, { "drive", 40.0f } }, 2, true, {}, sampleRate, false, true },
+        { "unusable input now and then, mono soft clip", { { "threshold", 70.0f }, { "drive", 60.0f }, { "od", 0.0f } }, 1, false, { "bypass", "compBypass" }, sampleRate, false, true },
     };
 
     return all;
@@ -194,13 +233,21 @@ const std::vector<Variant>& variants()
 /** Runs the variant over blockSizes (cycling) for totalSamples; returns the worst difference. */
 Worst runVariant (const Variant& variant, const std::vector<int>& blockSizes, long long totalSamples, unsigned seed)
 {
-    Pair pair (variant.channels);
+    Pair pair (variant.channels, variant.rate);
 
     for (const auto& setting : variant.settings)
         pair.set (setting.id, setting.value);
 
-    RandomSignal signal (seed);
+    TestRig::ScriptedPlayHead playHead;
+    playHead.bpm = 120.0;
+
+    if (variant.hostTempoChanges)
+        pair.setPlayHead (&playHead);
+
+    RandomSignal signal (seed, variant.rate);
     std::mt19937 random (seed + 1);
+    std::mt19937 changes (seed + 2); // its own stream, so the drive automation stays as it was
+    auto blocksUntilChange = 0;
     juce::AudioBuffer<float> input (variant.channels, largestBlock);
     Worst worst;
     long long position = 0;
@@ -220,6 +267,32 @@ Worst runVariant (const Variant& variant, const std::vector<int>& blockSizes, lo
             blocksUntilNewDrive = std::uniform_int_distribution<int> (0, 8) (random);
         }
 
+        if ((! variant.automated.empty() || variant.hostTempoChanges || variant.unusableInput) && blocksUntilChange-- <= 0)
+        {
+            blocksUntilChange = std::uniform_int_distribution<int> (0, 12) (changes);
+
+            if (! variant.automated.empty())
+            {
+                const auto which = std::uniform_int_distribution<size_t> (0, variant.automated.size() - 1) (changes);
+                pair.setNormalised (variant.automated[which], std::uniform_real_distribution<float> (0.0f, 1.0f) (changes));
+            }
+
+            if (variant.hostTempoChanges)
+                playHead.bpm = std::uniform_real_distribution<double> (40.0, 240.0) (changes);
+
+            if (variant.unusableInput)
+            {
+                const auto value = unusableSamples[std::uniform_int_distribution<size_t> (0, std::size (unusableSamples) - 1) (changes)];
+
+                if (std::bernoulli_distribution (0.3) (changes))
+                    for (int channel = 0; channel < variant.channels; ++channel)
+                        juce::FloatVectorOperations::fill (input.getWritePointer (channel), value, blockSize);
+                else
+                    input.setSample (std::uniform_int_distribution<int> (0, variant.channels - 1) (changes),
+                                     std::uniform_int_distribution<int> (0, blockSize - 1) (changes), value);
+            }
+        }
+
         pair.process (input, worst, position);
 
         // The gain reduction shown by the meter, in dB.
@@ -228,6 +301,7 @@ Worst runVariant (const Variant& variant, const std::vector<int>& blockSizes, lo
     }
 
     EXPECT_FALSE (reductionsDiffer) << variant.name;
+    EXPECT_TRUE (pair.allFinite) << variant.name;
     return worst;
 }
 
@@ -239,7 +313,7 @@ TEST (FastPathAgreement, LongRandomSignalsInEverySetting)
 
     for (const auto& variant : variants())
     {
-        const auto worst = runVariant (variant, blockSizes, seconds * (long long) sampleRate, seed++);
+        const auto worst = runVariant (variant, blockSizes, seconds * (long long) variant.rate, seed++);
         EXPECT_LE (worst.error, tolerance) << variant.name << ": " << worst;
     }
 }
@@ -435,21 +509,7 @@ void checkCrossoverAgainstJuceFilters()
     }
 }
 
-/** Runs check once on every instruction set that this CPU has and this build compiled. */
-template <typename Check>
-void onEveryInstructionSet (Check&& check)
-{
-    for (auto target : hwy::SupportedAndGeneratedTargets())
-    {
-        SCOPED_TRACE (hwy::TargetName (target));
-        hwy::SetSupportedTargetsForTest (target);
-        hwy::GetChosenTarget().Update (hwy::SupportedTargets());
-        check();
-    }
-
-    hwy::SetSupportedTargetsForTest (0);
-    hwy::GetChosenTarget().Update (hwy::SupportedTargets());
-}
+using TestRig::onEveryInstructionSet;
 
 TEST (FastPathAgreement, GainComputerAtItsEdges)
 {
@@ -475,7 +535,7 @@ TEST (FastPathAgreement, WholeChainOnEveryInstructionSet)
     {
         for (const auto& variant : variants())
         {
-            const auto worst = runVariant (variant, blockSizes, seconds * (long long) sampleRate, 21u);
+            const auto worst = runVariant (variant, blockSizes, seconds * (long long) variant.rate, 21u);
             EXPECT_LE (worst.error, tolerance) << variant.name << ": " << worst;
         }
     });
