@@ -33,16 +33,19 @@ public:
     void process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
                   juce::AudioBuffer<float>& high) noexcept;
 
-    /** process() together with the compressor's gain computer on the low band (see
-        VectorKernels::crossoverCompressor), for one or two channels; false, with nothing done,
-        for more. */
-    bool processWithCompressor (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
-                                juce::AudioBuffer<float>& high, float* levels, float* gains,
-                                const VectorKernels::CompressorCurve& curve, float alphaAttack, float alphaRelease,
-                                float& compressorState, float& deepest) noexcept;
+    /** process() with a vector pass of the compressor's gain computer on the low band (see
+        VectorKernels::crossoverCompressor), for one or two channels: levels is scratch, gains
+        receives one linear gain per sample. False, with nothing done, for more channels. */
+    bool processWithGainComputer (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
+                                  juce::AudioBuffer<float>& high, float* levels, float* gains,
+                                  VectorKernels::GainComputerPass& pass) noexcept;
 
 private:
     void updateCoefficients() noexcept;
+    /** The inputs and bands of channel and the next one, or of channel alone in both places. */
+    VectorKernels::CrossoverChannels channelPair (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
+                                                  juce::AudioBuffer<float>& high, int channel, int numUsedChannels) const noexcept;
+    static void snapToZero (std::array<float, VectorKernels::crossoverStateSize>& state) noexcept;
 
     // The state of each channel pair (VectorKernels::crossoverPair's layout); a lone last
     // channel has a pair of its own, both halves the same.

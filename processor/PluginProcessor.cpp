@@ -471,15 +471,11 @@ void KestruneAudioProcessor::splitIntoBands (const juce::AudioBuffer<float>& buf
         blockCompressorRuns = ! compressor.compBypassParam->get();
         auto& sideChain = compressor.sidechainBuffer;
         auto& computer = compressor.gainReductionComputer;
-        auto deepest = 0.0f;
-        gainsFromSplit = ! blockBypassed && blockCompressorRuns && sideChain.getNumSamples() >= buffer.getNumSamples()
-                      && crossover.processWithCompressor (buffer, bandBuffers[0], bandBuffers[1], sideChain.getWritePointer (0),
-                                                          sideChain.getWritePointer (1), computer.vectorCurve(),
-                                                          computer.alphaAttack, computer.alphaRelease, computer.state,
-                                                          deepest);
+        auto pass = computer.startVectorPass();
+        gainsFromSplit = ! blockBypassed && blockCompressorRuns && sideChain.getNumSamples() >= buffer.getNumSamples() && crossover.processWithGainComputer (buffer, bandBuffers[0], bandBuffers[1], sideChain.getWritePointer (0), sideChain.getWritePointer (1), pass);
 
         if (gainsFromSplit)
-            computer.maxGainReduction.store (deepest);
+            computer.finishVectorPass (pass);
         else
             crossover.process (buffer, bandBuffers[0], bandBuffers[1]);
 
