@@ -25,9 +25,12 @@ public:
     void setRampDurationSeconds (double newDurationSeconds) noexcept;
     bool isSmoothing() const noexcept { return gain.isSmoothing(); }
 
-    /** Multiplies every channel by the ramp's next values. useScalarReference steps the ramp
-        once per sample through juce::SmoothedValue::getNextValue, as juce::dsp::Gain does. */
-    void process (juce::AudioBuffer<float>& buffer, bool useScalarReference) noexcept;
+    /** Multiplies every channel by the ramp's next values. */
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** True: the ramp steps once per sample through juce::SmoothedValue::getNextValue, as
+        juce::dsp::Gain does (the exact reference); false: in registers, the same values. */
+    void setScalarReference (bool shouldUseScalarReference) noexcept { scalarReference = shouldUseScalarReference; }
 
 private:
     /** JUCE's linear smoother, remembering its step so the ramp can be stepped outside it. */
@@ -45,6 +48,7 @@ private:
     void reset() noexcept;
 
     Ramp gain;
+    bool scalarReference = false;
     double sampleRate = 0.0;
     double rampDurationSeconds = 0.0;
     std::vector<float> values; // one block of ramp values

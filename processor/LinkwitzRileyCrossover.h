@@ -18,7 +18,11 @@
     sample with its state in memory, and each filter computes the same first section again. Here
     the first section (identical in both filters) runs once, the state stays in registers, and
     two channels and both second sections run side by side in the lanes of one vector, so their
-    dependency chains overlap. */
+    dependency chains overlap.
+
+    The fast path's band split only: the scalar reference is the processor's two JUCE filters.
+    The compressor has its gains computed inside this pass (SimpleCompressor::splitComputingGains
+    calls processWithGainComputer), handing over only its gain computer's pass. */
 class LinkwitzRileyCrossover
 {
 public:
