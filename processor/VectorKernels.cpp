@@ -14,6 +14,10 @@
   - the overdrive curve and the band split: the scalar code's float operations, the same bits.
   Built with -ffp-contract=off, so no multiply and add are fused where the scalar code rounds
   twice (Highway's math functions use fused operations by design, within their bounds).
+
+  The gain computer's steps (static curve, attack/release recursion, conversion to gains) and
+  the band split's filter sections are each written once: the band split alone, the band split
+  with the gain computer and the gain computer alone are made of them.
 */
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "VectorKernels.cpp"
