@@ -46,7 +46,7 @@ void Distortion::process (juce::AudioBuffer<float>& buffer) noexcept
 
     auto* const* channels = buffer.getArrayOfWritePointers();
 
-    if (useScalarReference)
+    if (scalarReference)
     {
         processScalar (channels, numChannels, 0, numSamples);
         return;

@@ -21,9 +21,13 @@ public:
     void updateFromParameters();
 
     /** Shapes the buffer in place, sample by sample and within each sample channel by channel;
-        every shaped sample advances the drive ramp twice. Unless useScalarReference is set, whole
-        channels are shaped at once by the vector passes, with the same drive values. */
+        every shaped sample advances the drive ramp twice. On the fast path whole channels are
+        shaped at once by the vector passes, with the same drive values. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** True: process() runs the scalar curves sample by sample (the exact reference); false: the
+        fast path. */
+    void setScalarReference (bool shouldUseScalarReference) noexcept { scalarReference = shouldUseScalarReference; }
 
     float processSoftClip (float sample) noexcept;
     float processOverdrive (float sample) noexcept;
@@ -32,9 +36,6 @@ public:
     static float softClipCurve (float sample, float inputDrive, float outputDrive) noexcept;
     static float overdriveCurve (float sample, float inputDrive, float outputDrive) noexcept;
 
-    /** True: process() runs the scalar curves sample by sample (the exact reference). */
-    bool useScalarReference = false;
-
     juce::AudioParameterBool* distortionBypassParam = nullptr;
     juce::AudioParameterBool* odParam = nullptr;
     juce::AudioParameterFloat* driveParam = nullptr;
@@ -42,6 +43,8 @@ public:
     int mode = overdriveMode;
 
 private:
+    bool scalarReference = false;
+
     struct OverdriveGains
     {
         float input, hardness, output;

@@ -89,10 +89,20 @@ void GainReductionComputer::computeLinearGain (const float* sideChain, float* ga
 
 void GainReductionComputer::computeLinearGainVectorised (float* sideChain, float* gains, int numSamples) noexcept
 {
-    auto deepest = 0.0f;
-    VectorKernels::compressorGains (sideChain, gains, numSamples, vectorCurve(), alphaAttack, alphaRelease, state,
-                                    deepest);
-    maxGainReduction.store (deepest);
+    auto pass = startVectorPass();
+    VectorKernels::compressorGains (sideChain, gains, numSamples, pass);
+    finishVectorPass (pass);
+}
+
+VectorKernels::GainComputerPass GainReductionComputer::startVectorPass() noexcept
+{
+    return { vectorCurve(), alphaAttack, alphaRelease, state };
+}
+
+void GainReductionComputer::finishVectorPass (const VectorKernels::GainComputerPass& pass) noexcept
+{
+    state = pass.state;
+    maxGainReduction.store (pass.deepest);
 }
 
 VectorKernels::CompressorCurve GainReductionComputer::vectorCurve() noexcept

@@ -31,11 +31,15 @@ public:
     void computeLinearGain (const float* sideChain, float* gains, int numSamples);
 
     /** computeLinearGain with the level and gain conversions done by the vector passes; the
-        attack/release recursion is the same. The side chain is overwritten (scratch). */
+        attack/release recursion is the same. The side chain is overwritten (scratch). The fast
+        path's fallback for side chains that do not come out of the band split. */
     void computeLinearGainVectorised (float* sideChain, float* gains, int numSamples) noexcept;
 
-    /** The static curve's settings as the vector passes take them. */
-    VectorKernels::CompressorCurve vectorCurve() noexcept;
+    /** What a vector pass of the gain computer runs from: the curve, the coefficients and the
+        smoothed state. The pass may run inside another one (the band split's); finishVectorPass
+        then takes over its state and deepest reduction, and until then nothing here changes. */
+    VectorKernels::GainComputerPass startVectorPass() noexcept;
+    void finishVectorPass (const VectorKernels::GainComputerPass& pass) noexcept;
 
     double sampleRate = 0.0;
     float knee = 0.0f;
@@ -50,6 +54,9 @@ public:
     float alphaRelease = 0.0f;
 
 private:
+    /** The static curve's settings as the vector passes take them. */
+    VectorKernels::CompressorCurve vectorCurve() noexcept;
+
     static float coefficientFor (float sampleRateHz, float timeSeconds) noexcept;
 
     // The block chain sets the same times before nearly every block: no exp for those.

@@ -25,7 +25,7 @@ void GainStage::reset() noexcept
         gain.reset (sampleRate, rampDurationSeconds);
 }
 
-void GainStage::process (juce::AudioBuffer<float>& buffer, bool useScalarReference) noexcept
+void GainStage::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = juce::jmin (buffer.getNumSamples(), (int) values.size());
@@ -42,7 +42,7 @@ void GainStage::process (juce::AudioBuffer<float>& buffer, bool useScalarReferen
         return;
     }
 
-    if (useScalarReference)
+    if (scalarReference)
         for (int i = 0; i < numSamples; ++i)
             values[(size_t) i] = gain.getNextValue();
     else

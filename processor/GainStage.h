@@ -24,9 +24,12 @@ public:
     float getGainDecibels() const noexcept { return juce::Decibels::gainToDecibels (getGainLinear()); }
     void setRampDurationSeconds (double newDurationSeconds) noexcept;
 
-    /** Multiplies every channel by the ramp's next values. useScalarReference steps the ramp
-        once per sample through juce::SmoothedValue::getNextValue, as juce::dsp::Gain does. */
-    void process (juce::AudioBuffer<float>& buffer, bool useScalarReference) noexcept;
+    /** Multiplies every channel by the ramp's next values. */
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** True: the ramp steps once per sample through juce::SmoothedValue::getNextValue, as
+        juce::dsp::Gain does (the exact reference); false: in registers, the same values. */
+    void setScalarReference (bool shouldUseScalarReference) noexcept { scalarReference = shouldUseScalarReference; }
 
 private:
     /** JUCE's linear smoother, remembering its step so the ramp can be stepped outside it. */
@@ -44,6 +47,7 @@ private:
     void reset() noexcept;
 
     Ramp gain;
+    bool scalarReference = false;
     double sampleRate = 0.0;
     double rampDurationSeconds = 0.0;
     std::vector<float> values; // one block of ramp values

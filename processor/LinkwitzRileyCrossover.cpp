@@ -31,48 +31,51 @@ void LinkwitzRileyCrossover::updateCoefficients() noexcept
     h = (float) (1.0 / (1.0 + R2 * g + g * g));
 }
 
+VectorKernels::CrossoverChannels LinkwitzRileyCrossover::channelPair (const juce::AudioBuffer<float>& input,
+                                                                      juce::AudioBuffer<float>& low,
+                                                                      juce::AudioBuffer<float>& high, int channel,
+                                                                      int numUsedChannels) const noexcept
+{
+    // A lone last channel runs as both channels of its pair.
+    const auto second = juce::jmin (channel + 1, numUsedChannels - 1);
+    return { { input.getReadPointer (channel), input.getReadPointer (second) },
+             { low.getWritePointer (channel), low.getWritePointer (second) },
+             { high.getWritePointer (channel), high.getWritePointer (second) } };
+}
+
 void LinkwitzRileyCrossover::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
                                       juce::AudioBuffer<float>& high) noexcept
 {
     const auto channels = juce::jmin (input.getNumChannels(), numChannels);
-    const auto numSamples = input.getNumSamples();
-    const VectorKernels::CrossoverCoefficients coefficients { g, R2, h };
 
     for (int channel = 0; channel < channels; channel += 2)
     {
-        // A lone last channel runs as both channels of its pair.
-        const auto second = juce::jmin (channel + 1, channels - 1);
         auto& state = pairStates[(size_t) channel / 2].values;
-        VectorKernels::crossoverPair (input.getReadPointer (channel), input.getReadPointer (second),
-                                      low.getWritePointer (channel), low.getWritePointer (second),
-                                      high.getWritePointer (channel), high.getWritePointer (second), state.data(),
-                                      coefficients, numSamples);
-
-        // As the JUCE filter does after every block.
-        for (auto& value : state)
-            juce::dsp::util::snapToZero (value);
+        VectorKernels::crossoverPair (channelPair (input, low, high, channel, channels), state.data(), { g, R2, h },
+                                      input.getNumSamples());
+        snapToZero (state);
     }
 }
 
-bool LinkwitzRileyCrossover::processWithCompressor (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
-                                                    juce::AudioBuffer<float>& high, float* levels, float* gains,
-                                                    const VectorKernels::CompressorCurve& curve, float alphaAttack,
-                                                    float alphaRelease, float& compressorState, float& deepest) noexcept
+bool LinkwitzRileyCrossover::processWithGainComputer (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
+                                                      juce::AudioBuffer<float>& high, float* levels, float* gains,
+                                                      VectorKernels::GainComputerPass& pass) noexcept
 {
     const auto channels = juce::jmin (input.getNumChannels(), numChannels);
 
     if (channels < 1 || channels > 2)
         return false;
 
-    const auto second = channels - 1;
     auto& state = pairStates[0].values;
-    VectorKernels::crossoverCompressor (input.getReadPointer (0), input.getReadPointer (second), low.getWritePointer (0),
-                                        low.getWritePointer (second), high.getWritePointer (0),
-                                        high.getWritePointer (second), state.data(), { g, R2, h }, input.getNumSamples(),
-                                        levels, gains, curve, alphaAttack, alphaRelease, compressorState, deepest);
+    VectorKernels::crossoverCompressor (channelPair (input, low, high, 0, channels), state.data(), { g, R2, h },
+                                        input.getNumSamples(), levels, gains, pass);
+    snapToZero (state);
+    return true;
+}
 
+void LinkwitzRileyCrossover::snapToZero (std::array<float, VectorKernels::crossoverStateSize>& state) noexcept
+{
+    // As the JUCE filter does after every block.
     for (auto& value : state)
         juce::dsp::util::snapToZero (value);
-
-    return true;
 }

@@ -18,7 +18,11 @@
     sample with its state in memory, and each filter computes the same first section again. Here
     the first section (identical in both filters) runs once, the state stays in registers, and
     two channels and both second sections run side by side in the lanes of one vector, so their
-    dependency chains overlap. */
+    dependency chains overlap.
+
+    The fast path's band split only: the scalar reference is the processor's two JUCE filters.
+    The compressor has its gains computed inside this pass (SimpleCompressor::splitComputingGains
+    calls processWithGainComputer), handing over only its gain computer's pass. */
 class LinkwitzRileyCrossover
 {
 public:
@@ -32,16 +36,19 @@ public:
     void process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
                   juce::AudioBuffer<float>& high) noexcept;
 
-    /** process() together with the compressor's gain computer on the low band (see
-        VectorKernels::crossoverCompressor), for one or two channels; false, with nothing done,
-        for more. */
-    bool processWithCompressor (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
-                                juce::AudioBuffer<float>& high, float* levels, float* gains,
-                                const VectorKernels::CompressorCurve& curve, float alphaAttack, float alphaRelease,
-                                float& compressorState, float& deepest) noexcept;
+    /** process() with a vector pass of the compressor's gain computer on the low band (see
+        VectorKernels::crossoverCompressor), for one or two channels: levels is scratch, gains
+        receives one linear gain per sample. False, with nothing done, for more channels. */
+    bool processWithGainComputer (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
+                                  juce::AudioBuffer<float>& high, float* levels, float* gains,
+                                  VectorKernels::GainComputerPass& pass) noexcept;
 
 private:
     void updateCoefficients() noexcept;
+    /** The inputs and bands of channel and the next one, or of channel alone in both places. */
+    VectorKernels::CrossoverChannels channelPair (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
+                                                  juce::AudioBuffer<float>& high, int channel, int numUsedChannels) const noexcept;
+    static void snapToZero (std::array<float, VectorKernels::crossoverStateSize>& state) noexcept;
 
     // The state of each channel pair (VectorKernels::crossoverPair's layout); a lone last
     // channel has a pair of its own, both halves the same.

@@ -218,14 +218,11 @@ void KestruneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
 
 void KestruneAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buffer)
 {
-    const auto numChannels = buffer.getNumChannels();
-    const auto numSamples = buffer.getNumSamples();
-
     // Before any state: a state that took in a NaN or an infinity would stay so for good.
     silenceUnusableSamples (buffer);
 
     // The input gain's target was set by the previous block, so "masterInput" acts one block late.
-    inputGain.process (buffer, scalarReference);
+    inputGain.process (buffer);
     inputFifo.push (buffer);
 
     compressor.updateReleaseTime (getPlayHead(), releaseSyncParam);
@@ -264,20 +261,19 @@ void KestruneAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buf
 
     // Bypassed: the block leaves with only the input gain; the settings above keep following
     // the parameters.
-    if (scalarReference ? compressor.bypassParam->get() : blockBypassed)
+    if (compressor.bypassParam->get())
         return;
 
     auto& lowBand = bandBuffers[0];
     parallelCopy.makeCopyOf (lowBand, true);
 
-    juce::dsp::AudioBlock<float> lowBlock (lowBand);
-    const juce::dsp::ProcessContextReplacing<float> lowContext (lowBlock);
-    const auto compressorRuns = scalarReference ? ! compressor.compBypassParam->get() : blockCompressorRuns;
+    const auto compressorRuns = ! compressor.compBypassParam->get();
 
-    if (compressorRuns && ! scalarReference && gainsFromSplit)
-        compressor.applyComputedGains (lowContext);
-    else if (compressorRuns)
-        compressor.process (lowContext);
+    if (compressorRuns)
+    {
+        juce::dsp::AudioBlock<float> lowBlock (lowBand);
+        compressor.process (juce::dsp::ProcessContextReplacing<float> (lowBlock));
+    }
 
     const auto automaticMakeup = [&]
     {
@@ -288,53 +284,24 @@ void KestruneAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buf
 
     const auto makeupDb = compressorRuns && compressor.makeupParam->get() ? automaticMakeup() : lowEndMakeupParam->get();
     lowEndMakeupGain.setGainLinear (gainFor (lastMakeupGain, makeupDb));
-    lowEndMakeupGain.process (lowBand, scalarReference);
+    lowEndMakeupGain.process (lowBand);
 
     if (! distortion.distortionBypassParam->get())
         distortion.process (parallelCopy);
 
-    if (scalarReference)
-    {
-        buffer.clear();
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            buffer.addFrom (channel, 0, lowBand, channel, 0, numSamples);
-
-        if (! compressor.soloParam->get())
-            for (int channel = 0; channel < numChannels; ++channel)
-                buffer.addFrom (channel, 0, bandBuffers[1], channel, 0, numSamples);
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            buffer.addFrom (channel, 0, parallelCopy, channel, 0, numSamples);
-    }
-    else
-    {
-        // The same sums in the same order, two passes instead of a clear and three.
-        const auto solo = compressor.soloParam->get();
-
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            auto* output = buffer.getWritePointer (channel);
-
-            if (solo)
-                juce::FloatVectorOperations::copy (output, lowBand.getReadPointer (channel), numSamples);
-            else
-                juce::FloatVectorOperations::add (output, lowBand.getReadPointer (channel),
-                                                  bandBuffers[1].getReadPointer (channel), numSamples);
-
-            juce::FloatVectorOperations::add (output, parallelCopy.getReadPointer (channel), numSamples);
-        }
-    }
-
-    outputGain.process (buffer, scalarReference);
+    sumBands (buffer);
+    outputGain.process (buffer);
     outputFifo.push (buffer);
 }
 
 void KestruneAudioProcessor::setScalarReference (bool shouldUseScalarReference) noexcept
 {
     scalarReference = shouldUseScalarReference;
-    compressor.useScalarReference = shouldUseScalarReference;
-    distortion.useScalarReference = shouldUseScalarReference;
+    compressor.setScalarReference (shouldUseScalarReference);
+    distortion.setScalarReference (shouldUseScalarReference);
+
+    for (auto* gainStage : { &inputGain, &lowEndMakeupGain, &outputGain })
+        gainStage->setScalarReference (shouldUseScalarReference);
 }
 
 void KestruneAudioProcessor::splitIntoBands (const juce::AudioBuffer<float>& buffer)
@@ -347,21 +314,10 @@ void KestruneAudioProcessor::splitIntoBands (const juce::AudioBuffer<float>& buf
 
         crossover.setCutoffFrequency (lowPassCompParam->get());
 
-        // When the compressor will run, its gains come out of the same pass (read once here, so the
-        // block's later steps agree with it).
-        blockBypassed = compressor.bypassParam->get();
-        blockCompressorRuns = ! compressor.compBypassParam->get();
-        auto& sideChain = compressor.sidechainBuffer;
-        auto& computer = compressor.gainReductionComputer;
-        auto deepest = 0.0f;
-        gainsFromSplit = ! blockBypassed && blockCompressorRuns && sideChain.getNumSamples() >= buffer.getNumSamples()
-                      && crossover.processWithCompressor (buffer, bandBuffers[0], bandBuffers[1], sideChain.getWritePointer (0),
-                                                          sideChain.getWritePointer (1), computer.vectorCurve(),
-                                                          computer.alphaAttack, computer.alphaRelease, computer.state,
-                                                          deepest);
-
-        if (gainsFromSplit)
-            computer.maxGainReduction.store (deepest);
+        // When the compressor is about to run, its gains come out of the same pass; it takes them
+        // over only when it does run.
+        if (! compressor.bypassParam->get() && ! compressor.compBypassParam->get())
+            compressor.splitComputingGains (crossover, buffer, bandBuffers[0], bandBuffers[1]);
         else
             crossover.process (buffer, bandBuffers[0], bandBuffers[1]);
 
@@ -379,6 +335,46 @@ void KestruneAudioProcessor::splitIntoBands (const juce::AudioBuffer<float>& buf
     juce::dsp::AudioBlock<float> highBlock (bandBuffers[1]);
     lowPassFilter.process (juce::dsp::ProcessContextReplacing<float> (lowBlock));
     highPassFilter.process (juce::dsp::ProcessContextReplacing<float> (highBlock));
+}
+
+void KestruneAudioProcessor::sumBands (juce::AudioBuffer<float>& buffer)
+{
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+    const auto& lowBand = bandBuffers[0];
+
+    if (scalarReference)
+    {
+        buffer.clear();
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.addFrom (channel, 0, lowBand, channel, 0, numSamples);
+
+        if (! compressor.soloParam->get())
+            for (int channel = 0; channel < numChannels; ++channel)
+                buffer.addFrom (channel, 0, bandBuffers[1], channel, 0, numSamples);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.addFrom (channel, 0, parallelCopy, channel, 0, numSamples);
+
+        return;
+    }
+
+    // The same sums in the same order, two passes instead of a clear and three.
+    const auto solo = compressor.soloParam->get();
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* output = buffer.getWritePointer (channel);
+
+        if (solo)
+            juce::FloatVectorOperations::copy (output, lowBand.getReadPointer (channel), numSamples);
+        else
+            juce::FloatVectorOperations::add (output, lowBand.getReadPointer (channel),
+                                              bandBuffers[1].getReadPointer (channel), numSamples);
+
+        juce::FloatVectorOperations::add (output, parallelCopy.getReadPointer (channel), numSamples);
+    }
 }
 
 float KestruneAudioProcessor::automaticMakeupDb (float attackTime, float releaseTime, float threshold, float ratio) noexcept

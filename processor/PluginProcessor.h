@@ -63,7 +63,8 @@ public:
     /** True: the block chain runs its exact scalar arithmetic (JUCE's two Linkwitz-Riley filters,
         the scalar gain computer and shaper curves) instead of the fused and vectorised passes,
         which agree with it to within 1e-6. For the agreement test and the benchmark; set it
-        before prepareToPlay. */
+        before prepareToPlay. The one place the path is chosen: every stage keeps both ways and
+        follows it, and so do the block chain's own band split and band sum. */
     void setScalarReference (bool shouldUseScalarReference) noexcept;
 
     /** Message thread, under meterLock: advances a meter smoother by skipSteps (truncated), then
@@ -105,6 +106,9 @@ private:
     /** Steps after the denormal mode and channel clearing, on a block no longer than prepared. */
     void processPreparedBlock (juce::AudioBuffer<float>& buffer);
     void splitIntoBands (const juce::AudioBuffer<float>& buffer);
+    /** The block becomes the sum of the processed low band, the high band (unless "solo") and
+        the parallel copy. */
+    void sumBands (juce::AudioBuffer<float>& buffer);
     /** A restored tree with every parameter present and every value a finite number. */
     juce::ValueTree withUsableParameterValues (juce::ValueTree newState) const;
 
@@ -119,17 +123,13 @@ private:
     juce::AudioParameterChoice* releaseSyncParam = nullptr;
     juce::dsp::LinkwitzRileyFilter<float> highPassFilter;
     juce::dsp::LinkwitzRileyFilter<float> lowPassFilter;
-    LinkwitzRileyCrossover crossover; // both filters in one pass, unless scalarReference
+    LinkwitzRileyCrossover crossover; // both filters in one pass, the fast path's band split
     bool scalarReference = false;
     std::array<juce::AudioBuffer<float>, 2> bandBuffers;
 
     juce::AudioBuffer<float> parallelCopy; // the shaper's copy of the low band, sized once in prepareToPlay
     LastResult<1> lastInputGain, lastOutputGain, lastManualMakeupGain, lastMakeupGain;
     LastResult<4> lastAutomaticMakeupDb;
-
-    // The fast split's reading of "bypass" and "compBypass" for the block, and whether it
-    // computed the compressor's gains as well.
-    bool blockBypassed = false, blockCompressorRuns = true, gainsFromSplit = false;
 
     int preparedBlockSize = 0;             // 0 until a usable prepareToPlay: blocks then come out silent
     int preparedChannels = 0;

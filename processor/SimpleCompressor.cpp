@@ -3,8 +3,11 @@
 */
 #include "SimpleCompressor.h"
 
+#include "LinkwitzRileyCrossover.h"
+
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -13,6 +16,12 @@ constexpr float slowReleaseMs = 500.0f;
 constexpr float defaultTempoBpm = 120.0f;
 constexpr float millisecondsPerMinute = 60000.0f;
 constexpr float quarterNotesPerSixteenth = 0.25f;
+
+void applyGains (const juce::dsp::AudioBlock<float>& block, int start, const float* gains, int count) noexcept
+{
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+        juce::FloatVectorOperations::multiply (block.getChannelPointer (channel) + start, gains, count);
+}
 } // namespace
 
 void SimpleCompressor::prepare (const juce::dsp::ProcessSpec& spec)
@@ -27,6 +36,13 @@ void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>&
     const auto numChannels = block.getNumChannels();
     const auto numSamples = numChannels > 0 ? (int) block.getNumSamples() : 0;
     const auto capacity = sidechainBuffer.getNumSamples();
+
+    if (const auto computed = std::exchange (splitGainsLength, 0); computed > 0 && computed == numSamples)
+    {
+        gainReductionComputer.finishVectorPass (splitPass);
+        applyGains (block, 0, sidechainBuffer.getReadPointer (1), numSamples);
+        return;
+    }
 
     if (numSamples == 0 || capacity == 0)
     {
@@ -51,24 +67,35 @@ void SimpleCompressor::process (const juce::dsp::ProcessContextReplacing<float>&
             juce::FloatVectorOperations::max (level, level, scratch, count);
         }
 
-        if (useScalarReference)
+        if (scalarReference)
             gainReductionComputer.computeLinearGain (level, scratch, count);
         else
             gainReductionComputer.computeLinearGainVectorised (level, scratch, count);
 
-        for (size_t channel = 0; channel < numChannels; ++channel)
-            juce::FloatVectorOperations::multiply (block.getChannelPointer (channel) + start, scratch, count);
+        applyGains (block, start, scratch, count);
     }
 }
 
-void SimpleCompressor::applyComputedGains (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+void SimpleCompressor::splitComputingGains (LinkwitzRileyCrossover& crossover, const juce::AudioBuffer<float>& input,
+                                            juce::AudioBuffer<float>& low, juce::AudioBuffer<float>& high) noexcept
 {
-    auto& block = context.getOutputBlock();
-    const auto numSamples = juce::jmin ((int) block.getNumSamples(), sidechainBuffer.getNumSamples());
-    const auto* gains = sidechainBuffer.getReadPointer (1);
+    splitGainsLength = 0;
+    const auto numSamples = input.getNumSamples();
 
-    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-        juce::FloatVectorOperations::multiply (block.getChannelPointer (channel), gains, numSamples);
+    if (! scalarReference && numSamples > 0 && numSamples <= sidechainBuffer.getNumSamples())
+    {
+        auto pass = gainReductionComputer.startVectorPass();
+
+        if (crossover.processWithGainComputer (input, low, high, sidechainBuffer.getWritePointer (0),
+                                               sidechainBuffer.getWritePointer (1), pass))
+        {
+            splitPass = pass;
+            splitGainsLength = numSamples;
+            return;
+        }
+    }
+
+    crossover.process (input, low, high);
 }
 
 void SimpleCompressor::updateReleaseTime (juce::AudioPlayHead* playHead, juce::AudioParameterChoice* releaseSync)

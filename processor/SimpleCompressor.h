@@ -1,6 +1,12 @@
 /*
   The low-band compressor: peak side chain over all channels, the gain computer, and the
   tempo logic of its release.
+
+  Both ways of compressing live here, and process() is the one place where gains are applied
+  and the gain computer's state moves on. The scalar reference computes the gains in process()
+  with computeLinearGain. The fast path has them computed earlier, in the band split's own pass
+  over the low band (splitComputingGains), and process() takes them over; without such gains it
+  computes them with the gain computer's vector form.
 */
 #pragma once
 
@@ -17,6 +23,8 @@ namespace juce
 class TextEditor;
 }
 
+class LinkwitzRileyCrossover;
+
 /** Feed-forward compressor of the low band; also holds the tempo logic of its release. */
 class SimpleCompressor : private juce::dsp::ProcessorBase
 {
@@ -30,9 +38,18 @@ public:
     void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
     void reset() override {}
 
-    /** The second half of process(), for gains that the gain computer has already written into
-        side-chain channel 1 for this block (the fused band split does). */
-    void applyComputedGains (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
+    /** True: the gains come from the gain computer's scalar computeLinearGain (the exact
+        reference); false: the fast path. Set before prepare. */
+    void setScalarReference (bool shouldUseScalarReference) noexcept { scalarReference = shouldUseScalarReference; }
+
+    /** The fast path's band split: crossover splits input into low and high, and in the same
+        pass this block's gains are computed from low as side chain. The next process() call
+        takes them over (state, deepest reduction, gains) when it comes with a block of that
+        length; until then the gain computer is left as it was, so a block in which the
+        compressor does not run leaves no trace. On the scalar reference, or where the split
+        cannot carry the gains, this is crossover.process() alone. */
+    void splitComputingGains (LinkwitzRileyCrossover& crossover, const juce::AudioBuffer<float>& input,
+                              juce::AudioBuffer<float>& low, juce::AudioBuffer<float>& high) noexcept;
 
     /** Audio thread, once per block: picks the release from the host tempo ("sync"), the
         working tempo ("manual") or the "Release" switch. Without a usable host tempo while
@@ -60,13 +77,16 @@ public:
 
     GainReductionComputer gainReductionComputer;
 
-    /** True: process() uses the gain computer's scalar computeLinearGain (the exact reference);
-        false: its vectorised form. */
-    bool useScalarReference = false;
-
     /** Channel 0: side-chain level; channel 1: scratch magnitudes, then the per-sample gains. */
     juce::AudioBuffer<float> sidechainBuffer;
 
 private:
     LastResult<1> lastSixteenths; // the parsed "releaseSync" text for its item index
+
+    bool scalarReference = false;
+
+    // The gains that the band split left in side-chain channel 1 for the next process() call
+    // (0: none), and the gain computer's pass that gave them.
+    int splitGainsLength = 0;
+    VectorKernels::GainComputerPass splitPass{};
 };

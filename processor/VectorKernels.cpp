@@ -14,6 +14,10 @@
   - the overdrive curve and the band split: the scalar code's float operations, the same bits.
   Built with -ffp-contract=off, so no multiply and add are fused where the scalar code rounds
   twice (Highway's math functions use fused operations by design, within their bounds).
+
+  The gain computer's steps (static curve, attack/release recursion, conversion to gains) and
+  the band split's filter sections are each written once: the band split alone, the band split
+  with the gain computer and the gain computer alone are made of them.
 */
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "VectorKernels.cpp"
@@ -133,14 +137,14 @@ HWY_INLINE void forEachVector (float* samples, int numSamples, const std::array<
 class StaticCurve
 {
 public:
-    StaticCurve (float threshold, float knee, float kneeHalf, float slope, float quietLevel)
-        : quiet (hn::Set (df, quietLevel)),
-          thresholdV (hn::Set (df, threshold)),
-          kneeV (hn::Set (df, knee)),
-          upperKnee (hn::Set (df, kneeHalf)),
-          lowerKnee (hn::Set (df, -kneeHalf)),
-          halfSlope (hn::Set (df, slope * 0.5f)),
-          slopeV (hn::Set (df, slope))
+    explicit StaticCurve (const CompressorCurve& curve)
+        : quiet (hn::Set (df, curve.quietLevel))
+        , thresholdV (hn::Set (df, curve.threshold))
+        , kneeV (hn::Set (df, curve.knee))
+        , upperKnee (hn::Set (df, curve.kneeHalf))
+        , lowerKnee (hn::Set (df, -curve.kneeHalf))
+        , halfSlope (hn::Set (df, curve.slope * 0.5f))
+        , slopeV (hn::Set (df, curve.slope))
     {
     }
 
@@ -177,6 +181,17 @@ private:
     FloatVector thresholdV, kneeV, upperKnee, lowerKnee, halfSlope, slopeV;
 };
 
+/** The static curve over count side-chain levels, in place: they become reductions (dB). */
+HWY_INLINE void applyStaticCurve (float* levels, size_t count, const StaticCurve& curve)
+{
+    const FloatTag df;
+    const auto reduce = [&] (float* r, const auto&, size_t i)
+    {
+        hn::StoreU (curve (hn::LoadU (df, r + i)), df, r + i);
+    };
+    forEachVector (levels, (int) count, noInputs, reduce);
+}
+
 /** The attack/release recursion over count reductions (dB), in order: the scalar arithmetic. */
 HWY_INLINE void smoothReductions (const float* reductions, float* smoothed, size_t count, float alphaAttack,
                                   float alphaRelease, float& state, float& deepest)
@@ -199,70 +214,30 @@ HWY_INLINE void smoothReductions (const float* reductions, float* smoothed, size
     deepest = lowest;
 }
 
-/** Levels to gains in one pass: the static curve of the next vector and the gains of the
-    previous one are computed while the recursion, which can only go sample by sample, runs
-    over this one, so the vector work fills the recursion's wait on its own latency. */
-void CompressorGains (float* levels, float* gains, int numSamples, float threshold, float knee, float kneeHalf,
-                      float slope, float quietLevel, float alphaAttack, float alphaRelease, float* state, float* deepest)
+/** Smoothed reductions (dB) to linear gains, in place. 0 dB is a gain of exactly 1, which is what
+    the conversion would give: a vector without reduction needs no conversion. */
+HWY_INLINE void reductionsToGains (float* values, int numSamples)
 {
     const FloatTag df;
-    const StaticCurve curve (threshold, knee, kneeHalf, slope, quietLevel);
     const auto gainPerDb = hn::Set (df, ShaperCurves::gainPerDb);
-    const auto lanes = hn::Lanes (df);
-    const auto count = (size_t) numSamples;
-    const auto numVectors = count / lanes;
-    auto smoothed = *state;
-    auto lowest = 0.0f;
-
-    const auto toGains = [&] (float* values)
+    const auto toGains = [&] (float* v, const auto&, size_t i)
     {
-        hn::StoreU (pow10 (hn::Mul (gainPerDb, hn::LoadU (df, values))), df, values);
-    };
+        const auto decibels = hn::LoadU (df, v + i);
 
-    if (numVectors > 0)
-        hn::StoreU (curve (hn::LoadU (df, levels)), df, levels);
-
-    // Without reduction, before and in a whole vector, the recursion stays at exactly 0 dB and
-    // every gain is exactly 1: nothing to step or convert.
-    auto previousIdle = false;
-
-    for (size_t v = 0; v < numVectors; ++v)
-    {
-        if (v + 1 < numVectors)
-            hn::StoreU (curve (hn::LoadU (df, levels + (v + 1) * lanes)), df, levels + (v + 1) * lanes);
-
-        const auto idle = smoothed == 0.0f && hn::AllTrue (df, hn::Eq (hn::LoadU (df, levels + v * lanes), hn::Zero (df)));
-
-        if (idle)
-            hn::StoreU (hn::Set (df, 1.0f), df, gains + v * lanes);
+        if (hn::AllTrue (df, hn::Eq (decibels, hn::Zero (df))))
+            hn::StoreU (hn::Set (df, 1.0f), df, v + i);
         else
-            smoothReductions (levels + v * lanes, gains + v * lanes, lanes, alphaAttack, alphaRelease, smoothed, lowest);
+            hn::StoreU (pow10 (hn::Mul (gainPerDb, decibels)), df, v + i);
+    };
+    forEachVector (values, numSamples, noInputs, toGains);
+}
 
-        if (v > 0 && ! previousIdle)
-            toGains (gains + (v - 1) * lanes);
-
-        previousIdle = idle;
-    }
-
-    if (numVectors > 0 && ! previousIdle)
-        toGains (gains + (numVectors - 1) * lanes);
-
-    const auto done = numVectors * lanes;
-
-    if (done < count)
-    {
-        // The tail through a zero-padded vector.
-        const auto rest = count - done;
-        HWY_ALIGN float tail[maxLanes] = {};
-        std::copy (levels + done, levels + count, tail);
-        hn::Store (curve (hn::Load (df, tail)), df, tail);
-        smoothReductions (tail, tail, rest, alphaAttack, alphaRelease, smoothed, lowest);
-        toGains (tail);
-        std::copy (tail, tail + rest, gains + done);
-    }
-
-    *state = smoothed;
-    *deepest = lowest;
+static void CompressorGains (float* levels, float* gains, int numSamples, GainComputerPass& pass)
+{
+    const auto count = (size_t) numSamples;
+    applyStaticCurve (levels, count, StaticCurve (pass.curve));
+    smoothReductions (levels, gains, count, pass.alphaAttack, pass.alphaRelease, pass.state, pass.deepest);
+    reductionsToGains (gains, numSamples);
 }
 
 /** The soft clip with its drive gains given per lane. */
@@ -283,7 +258,7 @@ HWY_INLINE bool withinSineRange (hn::Vec<Tag> sample, hn::Vec<Tag> inputGain)
     return hn::AllTrue (d, hn::Le (hn::Abs (hn::Mul (inputGain, sample)), hn::Set (d, sineRange)));
 }
 
-bool SoftClip (float* samples, int numSamples, float inputGain, double outputGain)
+static bool SoftClip (float* samples, int numSamples, float inputGain, double outputGain)
 {
     // At a steady drive the whole curve runs in float at full width. Against the scalar curve's
     // double tanh this adds Tanh's 4 ULP to the sine's 3 ULP and rounds to float four times (the
@@ -316,7 +291,7 @@ bool SoftClip (float* samples, int numSamples, float inputGain, double outputGai
     return true;
 }
 
-bool SoftClipRamp (float* samples, int numSamples, const float* inputDrives, const float* outputDrives)
+static bool SoftClipRamp (float* samples, int numSamples, const float* inputDrives, const float* outputDrives)
 {
     const DoubleTag dd;
     const FloatTag df;
@@ -359,7 +334,7 @@ HWY_INLINE FloatVector overdriveCurve (FloatVector sample, FloatVector inputGain
     return hn::Mul (limited, outputGain);
 }
 
-void Overdrive (float* samples, int numSamples, float inputGain, float hardness, float outputGain)
+static void Overdrive (float* samples, int numSamples, float inputGain, float hardness, float outputGain)
 {
     const FloatTag df;
     const auto inputGainV = hn::Set (df, inputGain);
@@ -372,7 +347,7 @@ void Overdrive (float* samples, int numSamples, float inputGain, float hardness,
     forEachVector (samples, numSamples, noInputs, shape);
 }
 
-void OverdriveRamp (float* samples, int numSamples, const float* inputDrives, const float* outputDrives)
+static void OverdriveRamp (float* samples, int numSamples, const float* inputDrives, const float* outputDrives)
 {
     const DoubleTag dd;
     const FloatTag df;
@@ -399,71 +374,123 @@ void OverdriveRamp (float* samples, int numSamples, const float* inputDrives, co
     forEachVector (samples, numSamples, drives, shapeWithDrives);
 }
 
-/** The Linkwitz-Riley band split of one channel pair: juce::dsp::LinkwitzRileyFilter's
-    arithmetic, operation for operation. Lanes of the first section: channel 0, 1, 0, 1 (its state
-    is the same in the lowpass and the highpass); of the second: the lowpass's second section of
-    channels 0 and 1, then the highpass's. */
-void CrossoverPair (const float* input0, const float* input1, float* low0, float* low1, float* high0, float* high1,
-                    float* state, float g, float R2, float h, int numSamples)
+/** One section of juce::dsp::LinkwitzRileyFilter, operation for operation, on the input x with
+    its state s1 and s2: yH is the highpass output, yL the lowpass output. */
+template <typename Vector>
+HWY_INLINE void filterSection (Vector& s1, Vector& s2, Vector x, Vector gain, Vector damping, Vector feedback,
+                               Vector& yH, Vector& yL)
 {
+    yH = hn::Mul (hn::Sub (hn::Sub (x, hn::Mul (feedback, s1)), s2), damping);
+    const auto yB = hn::Add (hn::Mul (gain, yH), s1);
+    s1 = hn::Add (hn::Mul (gain, yH), yB);
+    yL = hn::Add (hn::Mul (gain, yB), s2);
+    s2 = hn::Add (hn::Mul (gain, yB), yL);
+}
+
+/** The four filter sections of one channel pair, their state held in registers from
+    construction to save(). Lanes of the first section: channel 0, 1, 0, 1 (its state is the same
+    in the lowpass and the highpass); of the second: the lowpass's second section of channels 0
+    and 1, then the highpass's. The state array holds the four lanes of each of first s1, first
+    s2, second s1 and second s2. */
+class CrossoverSections
+{
+public:
 #if HWY_TARGET == HWY_SCALAR
-    // One lane only: the same sections, lane by lane in plain floats.
-    const auto feedback = R2 + g;
-    const auto section = [&] (float& s1, float& s2, float x, float& yH, float& yL)
+    // One lane only: the four lanes one after the other, each in a vector of its own.
+    CrossoverSections (const float* state, const CrossoverCoefficients& c)
+        : gain (hn::Set (d, c.g))
+        , damping (hn::Set (d, c.h))
+        , feedback (hn::Set (d, c.R2 + c.g))
     {
-        yH = (x - feedback * s1 - s2) * h;
-        const auto yB = g * yH + s1;
-        s1 = g * yH + yB;
-        yL = g * yB + s2;
-        s2 = g * yB + yL;
-    };
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float inputs[] = { input0[i], input1[i], input0[i], input1[i] };
-        float outputs[4] {};
-
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            float high = 0.0f, low = 0.0f, secondHigh = 0.0f, secondLow = 0.0f;
-            section (state[lane], state[4 + lane], inputs[lane], high, low);
-            section (state[8 + lane], state[12 + lane], lane < 2 ? low : high, secondHigh, secondLow);
-            outputs[lane] = lane < 2 ? secondLow : secondHigh;
-        }
-
-        low0[i] = outputs[0];
-        low1[i] = outputs[1];
-        high0[i] = outputs[2];
-        high1[i] = outputs[3];
+        for (size_t value = 0; value < numValues; ++value)
+            for (size_t lane = 0; lane < numLanes; ++lane)
+                values[value][lane] = hn::Set (d, state[value * numLanes + lane]);
     }
+
+    /** One frame: both channels' inputs in, low 0, low 1, high 0 and high 1 out. */
+    void frame (float input0, float input1, float* out)
+    {
+        const float inputs[numLanes] = { input0, input1, input0, input1 };
+
+        for (size_t lane = 0; lane < numLanes; ++lane)
+        {
+            Vector high, low;
+            filterSection (values[0][lane], values[1][lane], hn::Set (d, inputs[lane]), gain, damping, feedback, high, low);
+            filterSection (values[2][lane], values[3][lane], lane < 2 ? low : high, gain, damping, feedback, high, low);
+            out[lane] = hn::GetLane (lane < 2 ? low : high);
+        }
+    }
+
+    void save (float* state) const
+    {
+        for (size_t value = 0; value < numValues; ++value)
+            for (size_t lane = 0; lane < numLanes; ++lane)
+                state[value * numLanes + lane] = hn::GetLane (values[value][lane]);
+    }
+
+private:
+    static constexpr size_t numValues = 4, numLanes = 4;
+    using Tag = hn::FixedTag<float, 1>;
+    using Vector = hn::Vec<Tag>;
+    Tag d;
+    Vector values[numValues][numLanes];
+    Vector gain, damping, feedback;
 #else
-    const hn::FixedTag<float, 4> d;
-    auto first1 = hn::LoadU (d, state);
-    auto first2 = hn::LoadU (d, state + 4);
-    auto second1 = hn::LoadU (d, state + 8);
-    auto second2 = hn::LoadU (d, state + 12);
-    const auto gain = hn::Set (d, g);
-    const auto damping = hn::Set (d, h);
-    const auto feedback = hn::Set (d, R2 + g);
-
-    struct Outputs
+    CrossoverSections (const float* state, const CrossoverCoefficients& c)
+        : first1 (hn::LoadU (d, state))
+        , first2 (hn::LoadU (d, state + 4))
+        , second1 (hn::LoadU (d, state + 8))
+        , second2 (hn::LoadU (d, state + 12))
+        , gain (hn::Set (d, c.g))
+        , damping (hn::Set (d, c.h))
+        , feedback (hn::Set (d, c.R2 + c.g))
     {
-        hn::Vec<decltype (d)> high, low;
-    };
+    }
 
-    const auto section = [&] (auto& s1, auto& s2, auto x)
+    /** One frame: both channels' inputs in, low 0, low 1, high 0 and high 1 out (aligned). */
+    void frame (float input0, float input1, float* out)
     {
-        const auto yH = hn::Mul (hn::Sub (hn::Sub (x, hn::Mul (feedback, s1)), s2), damping);
-        const auto yB = hn::Add (hn::Mul (gain, yH), s1);
-        s1 = hn::Add (hn::Mul (gain, yH), yB);
-        const auto yL = hn::Add (hn::Mul (gain, yB), s2);
-        s2 = hn::Add (hn::Mul (gain, yB), yL);
-        return Outputs { yH, yL };
-    };
+        const auto x = hn::InterleaveLower (d, hn::Set (d, input0), hn::Set (d, input1));
+        Vector high, low;
+        filterSection (first1, first2, x, gain, damping, feedback, high, low);
+        filterSection (second1, second2, hn::ConcatUpperLower (d, high, low), gain, damping, feedback, high, low);
+        hn::Store (hn::ConcatUpperLower (d, high, low), d, out);
+    }
 
-    // Bands go through a small interleaved stage and out to the four channels after each stretch.
+    void save (float* state) const
+    {
+        hn::StoreU (first1, d, state);
+        hn::StoreU (first2, d, state + 4);
+        hn::StoreU (second1, d, state + 8);
+        hn::StoreU (second2, d, state + 12);
+    }
+
+private:
+    using Tag = hn::FixedTag<float, 4>;
+    using Vector = hn::Vec<Tag>;
+    Tag d;
+    Vector first1, first2, second1, second2;
+    Vector gain, damping, feedback;
+#endif
+};
+
+/** The band split of one channel pair, a stretch of frames at a time: the bands go through a
+    small interleaved stage and out to the four channels after each stretch. alongside (i) runs
+    after frame i of a stretch, for work that can share the core with the filters' recursion;
+    afterStretch (start, count) once the stretch's bands are out. */
+template <typename Alongside, typename AfterStretch>
+HWY_INLINE void splitInStretches (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
+                                  int numSamples, Alongside&& alongside, AfterStretch&& afterStretch)
+{
     constexpr int stretch = 256;
     HWY_ALIGN float staged[4 * stretch];
+    const auto* input0 = channels.input[0];
+    const auto* input1 = channels.input[1];
+    auto* low0 = channels.low[0];
+    auto* low1 = channels.low[1];
+    auto* high0 = channels.high[0];
+    auto* high1 = channels.high[1];
+    CrossoverSections sections (state, coefficients);
 
     for (int start = 0; start < numSamples; start += stretch)
     {
@@ -471,10 +498,8 @@ void CrossoverPair (const float* input0, const float* input1, float* low0, float
 
         for (int i = 0; i < count; ++i)
         {
-            const auto x = hn::InterleaveLower (d, hn::Set (d, input0[start + i]), hn::Set (d, input1[start + i]));
-            const auto first = section (first1, first2, x);
-            const auto second = section (second1, second2, hn::ConcatUpperLower (d, first.high, first.low));
-            hn::Store (hn::ConcatUpperLower (d, second.high, second.low), d, staged + 4 * i);
+            sections.frame (input0[start + i], input1[start + i], staged + 4 * i);
+            alongside ((size_t) i);
         }
 
         for (int i = 0; i < count; ++i)
@@ -484,13 +509,19 @@ void CrossoverPair (const float* input0, const float* input1, float* low0, float
             high0[start + i] = staged[4 * i + 2];
             high1[start + i] = staged[4 * i + 3];
         }
+
+        afterStretch ((size_t) start, (size_t) count);
     }
 
-    hn::StoreU (first1, d, state);
-    hn::StoreU (first2, d, state + 4);
-    hn::StoreU (second1, d, state + 8);
-    hn::StoreU (second2, d, state + 12);
-#endif
+    sections.save (state);
+}
+
+static void CrossoverPair (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
+                           int numSamples)
+{
+    const auto nothingAlongside = [] (size_t) {};
+    const auto nothingAfterStretch = [] (size_t, size_t) {};
+    splitInStretches (channels, state, coefficients, numSamples, nothingAlongside, nothingAfterStretch);
 }
 
 /** The band split with the compressor's gain computer on its lowpass band: the side chain of
@@ -498,128 +529,54 @@ void CrossoverPair (const float* input0, const float* input1, float* low0, float
     attack/release recursion runs during the split of the next stretch, step for step beside
     the filters' own recursion, which leaves the core idle enough for both. levels receives the
     reductions (scratch), gains the linear gains. */
-void CrossoverCompressor (const float* input0, const float* input1, float* low0, float* low1, float* high0,
-                          float* high1, float* state, float g, float R2, float h, int numSamples, float* levels,
-                          float* gains, float threshold, float knee, float kneeHalf, float slope, float quietLevel,
-                          float alphaAttack, float alphaRelease, float* compressorState, float* deepest)
+static void CrossoverCompressor (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
+                                 int numSamples, float* levels, float* gains, GainComputerPass& pass)
 {
-    const FloatTag df;
-    const StaticCurve curve (threshold, knee, kneeHalf, slope, quietLevel);
-    auto smoothed = *compressorState;
+    const StaticCurve curve (pass.curve);
+    const auto alphaAttack = pass.alphaAttack;
+    const auto alphaRelease = pass.alphaRelease;
+    const auto* low0 = channels.low[0];
+    const auto* low1 = channels.low[1];
+    auto smoothed = pass.state;
     auto lowest = 0.0f;
+    size_t pendingStart = 0, pendingCount = 0; // the stretch whose recursion waits
 
     const auto step = [&] (size_t k)
     {
         smoothReductions (levels + k, gains + k, 1, alphaAttack, alphaRelease, smoothed, lowest);
     };
 
-    // The peak magnitude of the two channels, through the static curve.
-    const auto sideChain = [&] (size_t first, size_t count)
+    const auto alongside = [&] (size_t i)
     {
-        for (size_t k = first; k < first + count; ++k)
-            levels[k] = std::max (std::abs (low0[k]), std::abs (low1[k]));
-
-        const auto reduce = [&] (float* r, const auto&, size_t i)
-        {
-            hn::StoreU (curve (hn::LoadU (df, r + i)), df, r + i);
-        };
-        forEachVector (levels + first, (int) count, noInputs, reduce);
+        if (i < pendingCount)
+            step (pendingStart + i);
     };
 
-#if HWY_TARGET == HWY_SCALAR
-    CrossoverPair (input0, input1, low0, low1, high0, high1, state, g, R2, h, numSamples);
-    sideChain (0, (size_t) numSamples);
-
-    for (size_t k = 0; k < (size_t) numSamples; ++k)
-        step (k);
-#else
-    const hn::FixedTag<float, 4> d;
-    auto first1 = hn::LoadU (d, state);
-    auto first2 = hn::LoadU (d, state + 4);
-    auto second1 = hn::LoadU (d, state + 8);
-    auto second2 = hn::LoadU (d, state + 12);
-    const auto gain = hn::Set (d, g);
-    const auto damping = hn::Set (d, h);
-    const auto feedback = hn::Set (d, R2 + g);
-
-    struct Outputs
+    const auto afterStretch = [&] (size_t start, size_t count)
     {
-        hn::Vec<decltype (d)> high, low;
-    };
-
-    const auto section = [&] (auto& s1, auto& s2, auto x)
-    {
-        const auto yH = hn::Mul (hn::Sub (hn::Sub (x, hn::Mul (feedback, s1)), s2), damping);
-        const auto yB = hn::Add (hn::Mul (gain, yH), s1);
-        s1 = hn::Add (hn::Mul (gain, yH), yB);
-        const auto yL = hn::Add (hn::Mul (gain, yB), s2);
-        s2 = hn::Add (hn::Mul (gain, yB), yL);
-        return Outputs { yH, yL };
-    };
-
-    constexpr int stretch = 256;
-    HWY_ALIGN float staged[4 * stretch];
-    size_t pendingStart = 0, pendingCount = 0; // the stretch whose recursion waits
-
-    for (int start = 0; start < numSamples; start += stretch)
-    {
-        const auto count = std::min (stretch, numSamples - start);
-        const auto overlapped = std::min ((size_t) count, pendingCount);
-
-        for (int i = 0; i < count; ++i)
-        {
-            const auto x = hn::InterleaveLower (d, hn::Set (d, input0[start + i]), hn::Set (d, input1[start + i]));
-            const auto first = section (first1, first2, x);
-            const auto second = section (second1, second2, hn::ConcatUpperLower (d, first.high, first.low));
-            hn::Store (hn::ConcatUpperLower (d, second.high, second.low), d, staged + 4 * i);
-
-            if ((size_t) i < overlapped)
-                step (pendingStart + (size_t) i);
-        }
-
-        for (auto k = overlapped; k < pendingCount; ++k)
+        for (auto k = std::min (count, pendingCount); k < pendingCount; ++k)
             step (pendingStart + k);
 
-        for (int i = 0; i < count; ++i)
-        {
-            low0[start + i] = staged[4 * i];
-            low1[start + i] = staged[4 * i + 1];
-            high0[start + i] = staged[4 * i + 2];
-            high1[start + i] = staged[4 * i + 3];
-        }
+        // The peak magnitude of the two channels, through the static curve.
+        for (auto k = start; k < start + count; ++k)
+            levels[k] = std::max (std::abs (low0[k]), std::abs (low1[k]));
 
-        sideChain ((size_t) start, (size_t) count);
-        pendingStart = (size_t) start;
-        pendingCount = (size_t) count;
-    }
+        applyStaticCurve (levels + start, count, curve);
+        pendingStart = start;
+        pendingCount = count;
+    };
+
+    splitInStretches (channels, state, coefficients, numSamples, alongside, afterStretch);
 
     for (size_t k = 0; k < pendingCount; ++k)
         step (pendingStart + k);
 
-    hn::StoreU (first1, d, state);
-    hn::StoreU (first2, d, state + 4);
-    hn::StoreU (second1, d, state + 8);
-    hn::StoreU (second2, d, state + 12);
-#endif
-
-    // 0 dB is a gain of exactly 1, which is what the conversion would give.
-    const auto gainPerDb = hn::Set (df, ShaperCurves::gainPerDb);
-    const auto toGains = [&] (float* v, const auto&, size_t i)
-    {
-        const auto decibels = hn::LoadU (df, v + i);
-
-        if (hn::AllTrue (df, hn::Eq (decibels, hn::Zero (df))))
-            hn::StoreU (hn::Set (df, 1.0f), df, v + i);
-        else
-            hn::StoreU (pow10 (hn::Mul (gainPerDb, decibels)), df, v + i);
-    };
-    forEachVector (gains, numSamples, noInputs, toGains);
-
-    *compressorState = smoothed;
-    *deepest = lowest;
+    reductionsToGains (gains, numSamples);
+    pass.state = smoothed;
+    pass.deepest = lowest;
 }
 
-void WarmUp() {}
+static void WarmUp() {}
 
 } // namespace HWY_NAMESPACE
 } // namespace VectorKernels
@@ -645,27 +602,20 @@ HWY_EXPORT (WarmUp);
 HWY_EXPORT (CrossoverPair);
 HWY_EXPORT (CrossoverCompressor);
 
-void crossoverCompressor (const float* input0, const float* input1, float* low0, float* low1, float* high0,
-                          float* high1, float* state, const CrossoverCoefficients& coefficients, int numSamples,
-                          float* levels, float* gains, const CompressorCurve& curve, float alphaAttack,
-                          float alphaRelease, float& compressorState, float& deepest) noexcept
+void crossoverCompressor (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
+                          int numSamples, float* levels, float* gains, GainComputerPass& pass) noexcept
 {
-    deepest = 0.0f;
+    pass.deepest = 0.0f;
 
     if (numSamples > 0)
-        HWY_DYNAMIC_DISPATCH (CrossoverCompressor) (input0, input1, low0, low1, high0, high1, state, coefficients.g,
-                                                    coefficients.R2, coefficients.h, numSamples, levels, gains,
-                                                    curve.threshold, curve.knee, curve.kneeHalf, curve.slope,
-                                                    curve.quietLevel, alphaAttack, alphaRelease, &compressorState,
-                                                    &deepest);
+        HWY_DYNAMIC_DISPATCH (CrossoverCompressor) (channels, state, coefficients, numSamples, levels, gains, pass);
 }
 
-void crossoverPair (const float* input0, const float* input1, float* low0, float* low1, float* high0, float* high1,
-                    float* state, const CrossoverCoefficients& coefficients, int numSamples) noexcept
+void crossoverPair (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
+                    int numSamples) noexcept
 {
     if (numSamples > 0)
-        HWY_DYNAMIC_DISPATCH (CrossoverPair) (input0, input1, low0, low1, high0, high1, state, coefficients.g,
-                                              coefficients.R2, coefficients.h, numSamples);
+        HWY_DYNAMIC_DISPATCH (CrossoverPair) (channels, state, coefficients, numSamples);
 }
 
 void warmUp() noexcept
@@ -673,15 +623,12 @@ void warmUp() noexcept
     HWY_DYNAMIC_DISPATCH (WarmUp)();
 }
 
-void compressorGains (float* levels, float* gains, int numSamples, const CompressorCurve& curve, float alphaAttack,
-                      float alphaRelease, float& state, float& deepest) noexcept
+void compressorGains (float* levels, float* gains, int numSamples, GainComputerPass& pass) noexcept
 {
-    deepest = 0.0f;
+    pass.deepest = 0.0f;
 
     if (numSamples > 0)
-        HWY_DYNAMIC_DISPATCH (CompressorGains) (levels, gains, numSamples, curve.threshold, curve.knee, curve.kneeHalf,
-                                                curve.slope, curve.quietLevel, alphaAttack, alphaRelease, &state,
-                                                &deepest);
+        HWY_DYNAMIC_DISPATCH (CompressorGains) (levels, gains, numSamples, pass);
 }
 
 bool softClip (float* samples, int numSamples, float inputGain, double outputGain) noexcept

@@ -26,37 +26,55 @@ struct CompressorCurve
     static float quietLevelFor (float threshold, float kneeHalf) noexcept;
 };
 
+/** A run of the gain computer over one stretch of levels: the curve and the attack/release
+    coefficients it runs with, the smoothed reduction it carries on from run to run (updated), and
+    the lowest smoothed reduction of the run (set). All in dB but the coefficients. */
+struct GainComputerPass
+{
+    CompressorCurve curve;
+    float alphaAttack;
+    float alphaRelease;
+    float state;
+    float deepest = 0.0f;
+};
+
 /** juce::dsp::LinkwitzRileyFilter's coefficients. */
 struct CrossoverCoefficients
 {
     float g, R2, h;
 };
 
+/** Two channels of the band split: their inputs and the lowpass and highpass bands they give. A
+    lone channel stands in both places. */
+struct CrossoverChannels
+{
+    const float* input[2];
+    float* low[2];
+    float* high[2];
+};
+
 /** Number of state values of one channel pair of the band split. */
 constexpr int crossoverStateSize = 16;
 
 /** The fourth-order Linkwitz-Riley lowpass and highpass of two channels in one pass, with the
-    arithmetic of juce::dsp::LinkwitzRileyFilter (the same bits). For one channel, pass it as both
-    (inputs, and outputs) with a state whose two channel halves are equal. */
-void crossoverPair (const float* input0, const float* input1, float* low0, float* low1, float* high0, float* high1,
-                    float* state, const CrossoverCoefficients& coefficients, int numSamples) noexcept;
+    arithmetic of juce::dsp::LinkwitzRileyFilter (the same bits). For one channel, pass it as both,
+    with a state whose two channel halves are equal. */
+void crossoverPair (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
+                    int numSamples) noexcept;
 
 /** crossoverPair, and on its lowpass band the whole gain computer (as compressorGains, with the
     peak magnitude of the two channels as side chain): levels is scratch, gains receives the
-    linear gains, compressorState and deepest as in compressorGains. */
-void crossoverCompressor (const float* input0, const float* input1, float* low0, float* low1, float* high0,
-                          float* high1, float* state, const CrossoverCoefficients& coefficients, int numSamples,
-                          float* levels, float* gains, const CompressorCurve& curve, float alphaAttack,
-                          float alphaRelease, float& compressorState, float& deepest) noexcept;
+    linear gains. */
+void crossoverCompressor (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
+                          int numSamples, float* levels, float* gains, GainComputerPass& pass) noexcept;
 
 /** Chooses the instruction set now, so the first audio block does not. */
 void warmUp() noexcept;
 
-/** The whole gain computer: levels (magnitudes, overwritten) -> static curve -> the attack/release
-    recursion from state (updated) -> gains, 10^(0.05 dB). deepest receives the lowest smoothed
-    reduction (0 or below). */
-void compressorGains (float* levels, float* gains, int numSamples, const CompressorCurve& curve, float alphaAttack,
-                      float alphaRelease, float& state, float& deepest) noexcept;
+/** The gain computer on its own, for side chains that do not come out of the band split: levels
+    (magnitudes, overwritten) -> static curve -> the attack/release recursion -> gains,
+    10^(0.05 dB). The same steps as crossoverCompressor's, one after the other. */
+void compressorGains (float* levels, float* gains, int numSamples, GainComputerPass& pass) noexcept;
 
 /** The soft clip at a steady drive: inputGain single precision, outputGain double precision.
     Returns false, with nothing written, when a driven sample lies where the vector sine is not

@@ -200,6 +200,48 @@ TEST_F (CompressorFixture, BlockLongerThanTheSideChainIsCompressedWhole)
         ASSERT_EQ (longBlock.getSample (1, i), reference.getSample (1, i)) << i;
 }
 
+TEST_F (CompressorFixture, GainsFromTheBandSplitCountOnlyOnceProcessTakesThem)
+{
+    // The fast path computes the gains inside the band split; the gain computer must not move on
+    // until process() takes them, since in a block in which the compressor does not run it must
+    // keep its state and its meter reading.
+    const juce::dsp::ProcessSpec spec{ rate, 512, 2 };
+    LinkwitzRileyCrossover crossover;
+    crossover.prepare (spec);
+    crossover.setCutoffFrequency (120.0f);
+
+    juce::AudioBuffer<float> input (2, 512), low (2, 512), high (2, 512), expected;
+
+    for (int i = 0; i < 512; ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            input.setSample (channel, i, 0.8f * std::sin ((float) i * 0.01f));
+
+    compressor.splitComputingGains (crossover, input, low, high);
+    EXPECT_EQ (compressor.gainReductionComputer.state, 0.0f);
+    EXPECT_EQ (compressor.gainReductionComputer.maxGainReduction.load(), 0.0f);
+
+    // Not taken: the next split starts from the same state, and its gains are the ones process()
+    // would compute itself.
+    compressor.splitComputingGains (crossover, input, low, high);
+    expected.makeCopyOf (low);
+    run (low);
+
+    SimpleCompressor plain;
+    plain.prepare (spec);
+    plain.gainReductionComputer.setThreshold (-30.0f);
+    plain.gainReductionComputer.setRatio (4.0f);
+    plain.gainReductionComputer.setAttackTime (1.2f);
+    juce::dsp::AudioBlock<float> expectedBlock (expected);
+    plain.process (juce::dsp::ProcessContextReplacing<float> (expectedBlock));
+
+    EXPECT_LT (compressor.gainReductionComputer.maxGainReduction.load(), -3.0f);
+    EXPECT_NEAR (compressor.gainReductionComputer.state, plain.gainReductionComputer.state, 1.0e-4f);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_NEAR (low.getSample (channel, i), expected.getSample (channel, i), 1.0e-6f) << i;
+}
+
 //==============================================================================
 struct ReleaseFixture : ::testing::Test
 {

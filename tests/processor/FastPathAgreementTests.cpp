@@ -408,7 +408,7 @@ void checkShaperWithRampsAndSamplesBeyondTheVectorSine()
         for (auto numChannels : { 1, 2 })
         {
             Distortion fast, reference;
-            reference.useScalarReference = true;
+            reference.setScalarReference (true);
 
             for (auto* distortion : { &fast, &reference })
             {

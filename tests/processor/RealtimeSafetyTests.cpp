@@ -32,6 +32,7 @@
 
 #if defined(__GLIBC__) && ! defined(VARNHOLT_SANITIZED_BUILD)
  #define VARNHOLT_COUNTS_ALLOCATIONS 1
+#include <malloc.h> // memalign, which the interposed family below includes
 
 namespace
 {
