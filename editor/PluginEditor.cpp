@@ -34,7 +34,7 @@ constexpr int dragSensitivity = 800;   // pixels for the full range
 constexpr float levelSkipSteps = 512.0f; // smoother steps skipped per tick
 constexpr float silentDb = -100.0f;
 
-constexpr float detentHalfWidthDb = 1.0f; // knobs strictly inside +-1 dB snap to 0 dB
+constexpr float detentHalfWidthDb = 1.0f; // a gain knob gesture ending strictly inside +-1 dB lands on 0 dB
 
 constexpr float smallFontHeight = 13.0f;
 constexpr float modeFontHeight = 14.0f;
@@ -184,8 +184,8 @@ KestruneAudioProcessorEditor::KestruneAudioProcessorEditor (KestruneAudioProcess
     largeKnobLAF.minMaxTexts = false;
     largeKnobLAF.scaleLabels = false;
 
-    for (auto* knob : { &thresholdSlider, &driveSlider, &masterInputSlider, &masterOutputSlider,
-                        &lowEndMakeupSlider, &releaseSyncSlider })
+    for (auto* knob : std::initializer_list<juce::Slider*> { &thresholdSlider, &driveSlider, &masterInputSlider,
+                                                             &masterOutputSlider, &lowEndMakeupSlider, &releaseSyncSlider })
         knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
 
     processingRangeSlider.setSliderStyle (juce::Slider::LinearHorizontal);
@@ -384,15 +384,6 @@ void KestruneAudioProcessorEditor::resized()
 
 void KestruneAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    // A knob left just off 0 dB goes to 0 dB, whoever set it; the hidden master knob too.
-    for (auto* knob : { &masterInputSlider, &masterOutputSlider, &lowEndMakeupSlider })
-    {
-        const auto value = knob->getValue();
-
-        if (value > -detentHalfWidthDb && value < detentHalfWidthDb)
-            knob->setValue (0.0, juce::sendNotificationAsync);
-    }
-
     showMasterKnob();
 
     // As in resized, the offsets below are the fixed design's distances in editor pixels.
@@ -504,6 +495,16 @@ void KestruneAudioProcessorEditor::showMasterKnob()
     inputLabel.setVisible (showInput);
     outputLabel.setVisible (! showInput);
     masterOutputSlider.setVisible (! showInput);
+}
+
+void KestruneAudioProcessorEditor::DetentKnob::stoppedDragging()
+{
+    // Called before the slider's listeners hear of the gesture's end, so the attachment
+    // writes 0 dB inside the gesture, before it ends it.
+    const auto value = getValue();
+
+    if (value > -detentHalfWidthDb && value < detentHalfWidthDb && value != 0.0)
+        setValue (0.0, juce::sendNotificationSync);
 }
 
 void KestruneAudioProcessorEditor::setGUIColour()

@@ -69,8 +69,20 @@ private:
     /** Redraws the whole window when a control changed, and in the meter panels what moved. */
     void repaintWhatChanged();
 
-    juce::Slider thresholdSlider, masterOutputSlider, masterInputSlider, processingRangeSlider,
-        driveSlider, lowEndMakeupSlider, releaseSyncSlider;
+    /** A gain knob with a 0 dB detent: a drag, wheel turn or double-click of the user's that
+        ends strictly between -1 and +1 dB lands on 0 dB, inside that gesture. Values that the
+        host sets (automation, a restored state) stay as they are. */
+    class DetentKnob : public juce::Slider
+    {
+    public:
+        void stoppedDragging() override;
+    };
+
+    juce::Slider thresholdSlider;
+    DetentKnob masterOutputSlider, masterInputSlider;
+    juce::Slider processingRangeSlider, driveSlider;
+    DetentKnob lowEndMakeupSlider;
+    juce::Slider releaseSyncSlider;
     juce::Array<juce::Slider*> sliders;
 
     juce::ToggleButton bypassButton, autoGainButton, distortionBypassButton, compBypassButton,

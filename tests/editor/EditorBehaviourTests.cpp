@@ -241,55 +241,102 @@ TEST (EditorBehaviour, LabelPressesActOncePerPress)
     EXPECT_FALSE (ui.button ("releaseButton").isEnabled());
 }
 
-TEST (EditorBehaviour, PaintSnapsTheThreeGainKnobsToZeroInsideOneDecibel)
+TEST (EditorBehaviour, HostValuesNearZeroDecibelsStayWhileTheEditorIsOpen)
 {
-    struct Detent
+    struct Value
+    {
+        const char* id;
+        float value;
+    };
+
+    // Automation, a restored state or the host's generic controls: none of them snaps.
+    const Value values[] {
+        { "masterInput", 0.5f }, { "masterInput", -0.99f }, { "masterOutput", -0.7f }, // hidden while "showOutput" is on
+        { "lowEndMakeup", 0.8f },
+    };
+
+    for (const auto& v : values)
+    {
+        EditorRig rig;
+        rig.set (v.id, v.value); // as a restored state
+        rig.open();
+        rig.set (v.id, v.value); // and as automation while open
+        ChangeCounter writes (rig.processor, v.id);
+
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            paintOnce (*rig.editor);
+            rig.blockAndTick (0.1f);
+            pumpMessages();
+        }
+
+        EXPECT_NEAR (rig.value (v.id), v.value, 1e-3) << v.id;
+        EXPECT_EQ (writes.changes, 0) << v.id;
+    }
+}
+
+TEST (EditorBehaviour, GesturesOnTheGainKnobsEndingNearZeroDecibelsLandOnIt)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display with a window manager";
+
+    /** Counts a parameter's value changes and where they fall relative to its gestures. */
+    struct GestureLog : juce::AudioProcessorParameter::Listener
+    {
+        explicit GestureLog (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+        ~GestureLog() override { parameter.removeListener (this); }
+
+        void parameterValueChanged (int, float) override { changesOutsideGesture += inGesture ? 0 : 1; }
+        void parameterGestureChanged (int, bool starting) override { inGesture = starting; }
+
+        juce::AudioProcessorParameter& parameter;
+        bool inGesture = false;
+        int changesOutsideGesture = 0;
+    };
+
+    // The knobs take 800 pixels for their whole range: 24 dB for the gains, 48 dB for the
+    // make-up.
+    struct Gesture
     {
         const char* knob;
         const char* id;
-        float value, after;
+        float startDb;
+        enum { drag, wheel } kind;
+        float amount; // pixels to the right, or a wheel turn
+        float expectedDb;
     };
 
-    const Detent cases[] {
-        { "masterInputSlider", "masterInput", 0.5f, 0.0f },
-        { "masterInputSlider", "masterInput", -0.5f, 0.0f },
-        { "masterInputSlider", "masterInput", 0.99f, 0.0f },
-        { "masterInputSlider", "masterInput", -1.0f, -1.0f },
-        { "masterInputSlider", "masterInput", 1.0f, 1.0f },
-        { "masterInputSlider", "masterInput", 3.0f, 3.0f },
-        { "masterOutputSlider", "masterOutput", 0.5f, 0.0f }, // hidden while "showOutput" is on
-        { "masterOutputSlider", "masterOutput", -1.0f, -1.0f },
-        { "lowEndMakeupSlider", "lowEndMakeup", 0.8f, 0.0f }, // disabled while "makeup" is on
-        { "lowEndMakeupSlider", "lowEndMakeup", -0.3f, 0.0f },
-        { "lowEndMakeupSlider", "lowEndMakeup", 1.0f, 1.0f },
+    const auto pixelsPerDb = [] (float rangeDb) { return 800.0f / rangeDb; };
+    const Gesture gestures[] {
+        { "masterInputSlider", "masterInput", 0.0f, Gesture::drag, 0.6f * pixelsPerDb (24.0f), 0.0f },
+        { "masterInputSlider", "masterInput", 0.0f, Gesture::drag, -0.6f * pixelsPerDb (24.0f), 0.0f },
+        { "masterInputSlider", "masterInput", 0.0f, Gesture::drag, 3.0f * pixelsPerDb (24.0f), 3.0f },
+        { "masterInputSlider", "masterInput", 2.0f, Gesture::drag, -1.0f * pixelsPerDb (24.0f), 1.0f }, // ends on +1 dB: stays
+        { "lowEndMakeupSlider", "lowEndMakeup", 3.0f, Gesture::drag, -2.4f * pixelsPerDb (48.0f), 0.0f },
+        { "masterInputSlider", "masterInput", -0.5f, Gesture::wheel, 0.0f, 0.0f }, // a turn of nothing still ends the gesture
     };
 
-    for (const auto& c : cases)
+    for (const auto& g : gestures)
     {
         EditorRig rig;
+        rig.set ("makeup", 0.0f); // the make-up knob is enabled only without Auto Gain
+        rig.set (g.id, g.startDb);
         rig.open();
-        rig.set (c.id, c.value);
-        ASSERT_NEAR (rig.ui().slider (c.knob).getValue(), c.value, 1e-3) << c.knob;
+        OnDesktop window (*rig.editor);
+        pumpMessagesFor (50);
+        GestureLog log (*rig.processor.apvts.getParameter (g.id));
+        auto& knob = rig.ui().slider (g.knob);
 
-        paintOnce (*rig.editor);
-        EXPECT_NEAR (rig.ui().slider (c.knob).getValue(), c.after, 1e-4) << c.knob << " at " << c.value;
+        if (g.kind == Gesture::drag)
+            window.drag (knob, g.amount, 0.0f);
+        else
+            window.wheel (knob, 0.01f);
 
-        // The parameter follows on a later turn of the message loop.
         pumpMessages();
-        EXPECT_NEAR (rig.value (c.id), c.after, 1e-4) << c.id << " at " << c.value;
+        EXPECT_NEAR (rig.value (g.id), g.expectedDb, 0.02f) << g.knob << " from " << g.startDb << " by " << g.amount;
+        EXPECT_EQ (log.changesOutsideGesture, 0) << g.knob;
+        EXPECT_FALSE (log.inGesture);
     }
-
-    // At 0 dB nothing is written; with the editor closed nothing snaps.
-    EditorRig rig;
-    rig.open();
-    ChangeCounter writes (rig.processor, "masterInput");
-    paintOnce (*rig.editor);
-    pumpMessages();
-    EXPECT_EQ (writes.changes, 0);
-
-    rig.editor.reset();
-    rig.set ("lowEndMakeup", 0.8f);
-    EXPECT_NEAR (rig.value ("lowEndMakeup"), 0.8f, 1e-3);
 }
 
 TEST (EditorBehaviour, ShowOutputSwapsTheMasterKnobAndItsLabel)

@@ -110,13 +110,13 @@ TEST (EditorLifetime, ClosingWhileParameterChangesAreQueuedIsSafe)
         });
         host.join();
 
-        Render::renderComponent (*rig.editor, 700, 500); // queues the 0 dB detent's async write
+        Render::renderComponent (*rig.editor, 700, 500);
         rig.editor.reset();
         rig.inspector.reset();
         pumpMessages();
     }
 
-    EXPECT_NEAR (rig.value ("masterInput"), 0.5f, 1e-3) << "no editor was left to snap it";
+    EXPECT_NEAR (rig.value ("masterInput"), 0.5f, 1e-3) << "the host's value stays";
 }
 
 TEST (EditorLifetime, PreparationOnAHostThreadWhileTheTimerTicksIsSafe)

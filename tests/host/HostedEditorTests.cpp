@@ -100,16 +100,10 @@ TEST (HostedEditor, OpensInARealWindowRunsWithAudioAndClosesCleanly)
         const auto elapsedMs = [opened] { return juce::Time::getMillisecondCounter() - opened; };
         const auto blocksAtOpen = audio.blocks.load();
 
-        // A knob just off 0 dB snaps back at the editor's next frame, so the host seeing 0 dB
-        // shows that the plug-in's own editor is open and painting in the window.
+        // A value the host sets just off 0 dB stays: only the user's own gestures on the knob
+        // land on 0 dB.
         masterInput->setValueNotifyingHost (masterInput->getValueForText ("0.5"));
         EXPECT_EQ (masterInput->getCurrentValueAsText(), "0.50");
-        constexpr juce::uint32 patienceMs = 10000; // a loaded machine (sanitizers, parallel tests) is slow
-
-        while (masterInput->getCurrentValueAsText() != "0.00" && elapsedMs() < patienceMs)
-            messages->runDispatchLoopUntil (20);
-
-        EXPECT_EQ (masterInput->getCurrentValueAsText(), "0.00");
 
         constexpr juce::uint32 openForMs = 1000;
 
@@ -117,6 +111,7 @@ TEST (HostedEditor, OpensInARealWindowRunsWithAudioAndClosesCleanly)
             messages->runDispatchLoopUntil (20);
 
         EXPECT_GT (audio.blocks.load() - blocksAtOpen, 10) << "audio flowed while the editor was open";
+        EXPECT_EQ (masterInput->getCurrentValueAsText(), "0.50") << "the host's value stayed while the editor was open";
         EXPECT_EQ (editor->getWidth(), 700);
         EXPECT_EQ (editor->getHeight(), 500);
 
