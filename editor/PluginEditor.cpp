@@ -184,8 +184,8 @@ KestruneAudioProcessorEditor::KestruneAudioProcessorEditor (KestruneAudioProcess
     largeKnobLAF.minMaxTexts = false;
     largeKnobLAF.scaleLabels = false;
 
-    for (auto* knob : std::initializer_list<juce::Slider*> { &thresholdSlider, &driveSlider, &masterInputSlider,
-                                                             &masterOutputSlider, &lowEndMakeupSlider, &releaseSyncSlider })
+    for (auto* knob : std::initializer_list<juce::Slider*>{ &thresholdSlider, &driveSlider, &masterInputSlider,
+                                                            &masterOutputSlider, &lowEndMakeupSlider, &releaseSyncSlider })
         knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
 
     processingRangeSlider.setSliderStyle (juce::Slider::LinearHorizontal);

@@ -250,8 +250,10 @@ TEST (EditorBehaviour, HostValuesNearZeroDecibelsStayWhileTheEditorIsOpen)
     };
 
     // Automation, a restored state or the host's generic controls: none of them snaps.
-    const Value values[] {
-        { "masterInput", 0.5f }, { "masterInput", -0.99f }, { "masterOutput", -0.7f }, // hidden while "showOutput" is on
+    const Value values[]{
+        { "masterInput", 0.5f },
+        { "masterInput", -0.99f },
+        { "masterOutput", -0.7f }, // hidden while "showOutput" is on
         { "lowEndMakeup", 0.8f },
     };
 
@@ -283,7 +285,11 @@ TEST (EditorBehaviour, GesturesOnTheGainKnobsEndingNearZeroDecibelsLandOnIt)
     /** Counts a parameter's value changes and where they fall relative to its gestures. */
     struct GestureLog : juce::AudioProcessorParameter::Listener
     {
-        explicit GestureLog (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+        explicit GestureLog (juce::AudioProcessorParameter& p)
+            : parameter (p)
+        {
+            parameter.addListener (this);
+        }
         ~GestureLog() override { parameter.removeListener (this); }
 
         void parameterValueChanged (int, float) override { changesOutsideGesture += inGesture ? 0 : 1; }
@@ -301,13 +307,18 @@ TEST (EditorBehaviour, GesturesOnTheGainKnobsEndingNearZeroDecibelsLandOnIt)
         const char* knob;
         const char* id;
         float startDb;
-        enum { drag, wheel } kind;
+        enum
+        {
+            drag,
+            wheel
+        } kind;
         float amount; // pixels to the right, or a wheel turn
         float expectedDb;
     };
 
-    const auto pixelsPerDb = [] (float rangeDb) { return 800.0f / rangeDb; };
-    const Gesture gestures[] {
+    const auto pixelsPerDb = [] (float rangeDb)
+    { return 800.0f / rangeDb; };
+    const Gesture gestures[]{
         { "masterInputSlider", "masterInput", 0.0f, Gesture::drag, 0.6f * pixelsPerDb (24.0f), 0.0f },
         { "masterInputSlider", "masterInput", 0.0f, Gesture::drag, -0.6f * pixelsPerDb (24.0f), 0.0f },
         { "masterInputSlider", "masterInput", 0.0f, Gesture::drag, 3.0f * pixelsPerDb (24.0f), 3.0f },

@@ -318,7 +318,7 @@ public:
         ASSERT_NE (peer, nullptr);
 
         const auto position = component.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
-        juce::MouseWheelDetails details {};
+        juce::MouseWheelDetails details{};
         details.deltaY = deltaY;
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, {},
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 10);
