@@ -11,11 +11,13 @@
 #include "LastResult.h"
 
 #include <atomic>
+#include <optional>
 
 namespace juce
 {
+class Font;
 class TextEditor;
-}
+} // namespace juce
 
 /** Feed-forward compressor of the low band; also holds the tempo logic of its release. */
 class SimpleCompressor : private juce::dsp::ProcessorBase
@@ -39,9 +41,15 @@ public:
         "sync" is on the release stays as it was. */
     void updateReleaseTime (juce::AudioPlayHead* playHead, juce::AudioParameterChoice* releaseSync);
 
-    /** Message thread, every editor tick: while "sync" is on the field shows tempoBpm read-only;
-        otherwise the typed number becomes tempoBpm and is written to "bpm". */
+    /** Message thread, every editor tick: while "sync" is on the field shows tempoBpm read-only,
+        as text that fits it; otherwise the typed number becomes tempoBpm and, when it changed,
+        is written to "bpm" inside a change gesture. An idle field writes nothing. */
     void updateBpmField (juce::TextEditor& field);
+
+    /** A tempo as the field shows it: the integer part whole, rounded to two decimals at most,
+        fewer where they would not fit `width` pixels in `font`, no trailing zeros. A width of
+        0 or less sets no limit. */
+    static juce::String getTempoText (float tempo, const juce::Font& font, float width);
 
     float releaseMs = 500.0f;
     std::atomic<float> tempoBpm { 120.0f };
@@ -69,4 +77,11 @@ public:
 
 private:
     LastResult<1> lastSixteenths; // the parsed "releaseSync" text for its item index
+
+    // Message thread only (updateBpmField). The field shows a rounded text for the exact tempo
+    // it stands for, so that an untouched text hands back the exact tempo; the tempo last
+    // handed over tells a typed change from an idle tick.
+    juce::String shownTempoText;
+    float shownTempo = 0.0f;
+    std::optional<float> handedOverTempo;
 };

@@ -562,7 +562,7 @@ TEST (EditorMeters, SnapshotsMapToTheBarsByChannel)
 }
 
 //==============================================================================
-TEST (EditorTempoField, TypedTempoFeedsTheCompressorAndBpmOnEveryTick)
+TEST (EditorTempoField, TypedTempoFeedsTheCompressorAndBpmOnlyWhenItChanges)
 {
     EditorRig rig;
     rig.set ("manual", 1.0f); // the field is enabled only in manual mode
@@ -570,8 +570,11 @@ TEST (EditorTempoField, TypedTempoFeedsTheCompressorAndBpmOnEveryTick)
     auto& field = rig.ui().bpmField();
     ASSERT_TRUE (field.isEnabled());
 
-    field.setText ("90", false);
     ChangeCounter bpmWrites (rig.processor, "bpm");
+    rig.editor->timerCallback();
+    EXPECT_EQ (bpmWrites.changes, 0) << "the field opened on the parameter's own value";
+
+    field.setText ("90", false);
     rig.editor->timerCallback();
 
     EXPECT_FLOAT_EQ (rig.processor.compressor.tempoBpm.load(), 90.0f);
@@ -580,7 +583,7 @@ TEST (EditorTempoField, TypedTempoFeedsTheCompressorAndBpmOnEveryTick)
 
     rig.editor->timerCallback();
     rig.editor->timerCallback();
-    EXPECT_GE (bpmWrites.changes, 3) << "written and notified on every tick while Sync is off";
+    EXPECT_EQ (bpmWrites.changes, 1) << "written once, when the typed tempo changed";
 
     // With Sync on the field shows the working tempo and takes no typing.
     rig.set ("sync", 1.0f);
@@ -591,4 +594,54 @@ TEST (EditorTempoField, TypedTempoFeedsTheCompressorAndBpmOnEveryTick)
     EXPECT_EQ (field.getText(), "97.5");
     EXPECT_TRUE (field.isReadOnly());
     EXPECT_EQ (bpmWrites.changes, writesBefore);
+}
+
+TEST (EditorTempoField, EveryTempoFitsTheFieldWithItsIntegerPartWhole)
+{
+    EditorRig rig;
+    rig.set ("sync", 1.0f);
+    rig.open();
+    auto& field = rig.ui().bpmField();
+    auto& compressor = rig.processor.compressor;
+
+    // The area a single-line text editor gives its text: inside the border and the left
+    // indent, less the two pixels that it keeps free on the right.
+    const auto border = field.getBorder();
+    const auto left = border.getLeft() + field.getLeftIndent();
+    const auto right = field.getWidth() - border.getRight() - 2;
+
+    int widest = 0;
+    juce::String widestText;
+
+    for (int hundredths = 100; hundredths <= 99999; ++hundredths)
+    {
+        const auto tempo = (float) hundredths / 100.0f;
+        compressor.tempoBpm.store (tempo);
+        compressor.updateBpmField (field);
+
+        const auto text = field.getText();
+        const auto bounds = field.getTextBounds ({ 0, text.length() }).getBounds();
+        const auto decimals = text.containsChar ('.') ? text.fromFirstOccurrenceOf (".", false, false).length() : 0;
+        const auto wholePart = juce::String ((int) std::floor (std::round ((double) tempo * std::pow (10.0, decimals)) / std::pow (10.0, decimals)));
+
+        ASSERT_TRUE (bounds.getX() >= left && bounds.getRight() <= right)
+            << text << " at " << tempo << ": " << bounds.toString() << " in " << left << " to " << right;
+        ASSERT_TRUE (text.upToFirstOccurrenceOf (".", false, false) == wholePart) << text << " at " << tempo;
+        ASSERT_LE (decimals, 2) << text;
+        ASSERT_NEAR (text.getDoubleValue(), tempo, 0.5 * std::pow (10.0, -decimals) + 1.0e-4) << text << " at " << tempo;
+
+        if (bounds.getWidth() > widest)
+            widest = bounds.getWidth(), widestText = text;
+    }
+
+    // The host's tempo shows rounded; the working tempo stays exact, also once Sync is off.
+    compressor.tempoBpm.store (97.8312f);
+    compressor.updateBpmField (field);
+    EXPECT_EQ (field.getText(), "97.83");
+    EXPECT_EQ (compressor.tempoBpm.load(), 97.8312f);
+
+    rig.set ("sync", 0.0f);
+    rig.editor->timerCallback();
+    EXPECT_EQ (compressor.tempoBpm.load(), 97.8312f);
+    EXPECT_GT (widest, 0) << widestText;
 }

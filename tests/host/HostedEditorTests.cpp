@@ -130,4 +130,96 @@ TEST (HostedEditor, OpensInARealWindowRunsWithAudioAndClosesCleanly)
 
     plugin.releaseResources();
 }
+
+/** Counts what the plug-in tells the host of its parameters: value changes and gestures. */
+struct HostSide : juce::AudioProcessorParameter::Listener
+{
+    explicit HostSide (juce::AudioProcessor& p)
+        : plugin (p)
+    {
+        for (auto* parameter : plugin.getParameters())
+            parameter->addListener (this);
+    }
+
+    ~HostSide() override
+    {
+        for (auto* parameter : plugin.getParameters())
+            parameter->removeListener (this);
+    }
+
+    void parameterValueChanged (int index, float) override { note (index, changes); }
+    void parameterGestureChanged (int index, bool) override { note (index, gestures); }
+
+    void note (int index, std::atomic<int>& count)
+    {
+        ++count;
+        const juce::ScopedLock lock (namesLock);
+        names.addIfNotAlreadyThere (plugin.getParameters()[index]->getName (64));
+    }
+
+    juce::String changedNames()
+    {
+        const juce::ScopedLock lock (namesLock);
+        return names.joinIntoString (", ");
+    }
+
+    juce::AudioProcessor& plugin;
+    std::atomic<int> changes{ 0 }, gestures{ 0 };
+    juce::CriticalSection namesLock;
+    juce::StringArray names;
+};
+
+TEST (HostedEditor, AnIdleOpenEditorSendsTheHostNoParameterChanges)
+{
+    if (! WindowSupport::hasWindowManager())
+        GTEST_SKIP() << "needs a display with a window manager (CI runs Xvfb with openbox)";
+
+    auto loaded = PluginLoader::loadVst3 (juce::File (VARNHOLT_BUILT_BUNDLE), sampleRate, blockSize);
+    ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+    auto& plugin = *loaded.instance;
+    plugin.prepareToPlay (sampleRate, blockSize);
+
+    auto* sync = PluginLoader::findParameterByName (plugin, "Sync");
+    auto* manual = PluginLoader::findParameterByName (plugin, "Manual");
+    ASSERT_NE (sync, nullptr);
+    ASSERT_NE (manual, nullptr);
+    manual->setValueNotifyingHost (1.0f); // the tempo field in use while Sync is off
+
+    AudioThread audio (plugin);
+    auto* messages = juce::MessageManager::getInstance();
+    const auto runFor = [messages] (juce::uint32 milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + milliseconds;
+
+        while (juce::Time::getMillisecondCounter() < end)
+            messages->runDispatchLoopUntil (20);
+    };
+
+    for (const auto syncOn : { false, true })
+    {
+        sync->setValueNotifyingHost (syncOn ? 1.0f : 0.0f);
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        juce::DocumentWindow window ("Varnholt", juce::Colours::black, juce::DocumentWindow::closeButton);
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+        runFor (500); // the host's own change above has reached the editor
+
+        {
+            HostSide host (plugin);
+            runFor (3000);
+            EXPECT_EQ (host.changes.load(), 0) << (syncOn ? "Sync on: " : "Sync off: ") << host.changedNames();
+            EXPECT_EQ (host.gestures.load(), 0) << (syncOn ? "Sync on: " : "Sync off: ") << host.changedNames();
+        }
+
+        window.clearContentComponent();
+        editor.reset();
+        runFor (100);
+    }
+
+    audio.stop();
+    plugin.releaseResources();
+}
 } // namespace
