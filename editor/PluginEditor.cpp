@@ -655,7 +655,11 @@ void KestruneAudioProcessorEditor::updateParameters()
             control->setEnabled (false);
 
         syncReleaseLabel.removeMouseListener (this);
+
+        // The bypassed compressor makes no automatic make-up, so the switch shows off; it takes
+        // no clicks then, since a click would change "makeup" behind that display.
         autoGainButton.setToggleState (false, juce::dontSendNotification);
+        autoGainButton.setEnabled (false);
     }
     else
     {

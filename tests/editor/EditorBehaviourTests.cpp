@@ -67,8 +67,10 @@ TEST (EditorBehaviour, SwitchStatesEnableControlsAndPickTheListenedLabels)
                                                 "compBypassButton", "soloButton", "syncButton", "bpmButton",
                                                 "attackButton", "releaseButton", "odButton", "showOutputButton",
                                                 "bpmTextEditor" };
-    const std::set<juce::String> compressorLocked { "thresholdSlider", "attackButton", "syncButton", "bpmButton",
-                                                    "releaseButton", "releaseSyncSlider", "bpmTextEditor" };
+    // Auto Gain shows off and takes no clicks while the compressor is bypassed.
+    const std::set<juce::String> compressorLocked{ "thresholdSlider", "attackButton", "syncButton", "bpmButton",
+                                                   "releaseButton", "releaseSyncSlider", "bpmTextEditor",
+                                                   "autoGainButton" };
 
     const Row rows[] {
         { "all off", {}, { "releaseSyncSlider", "bpmTextEditor" }, false, true, true },
@@ -173,7 +175,7 @@ TEST (EditorBehaviour, AutoGainShowsOffWhileTheCompressorIsBypassedAndMakeupKeep
 
     rig.set ("compBypass", 1.0f);
     EXPECT_FALSE (autoGain.getToggleState());
-    EXPECT_TRUE (autoGain.isEnabled());
+    EXPECT_FALSE (autoGain.isEnabled());
     EXPECT_TRUE (makeupKnob.isEnabled());
     EXPECT_FLOAT_EQ (rig.value ("makeup"), 1.0f);
 
@@ -185,6 +187,7 @@ TEST (EditorBehaviour, AutoGainShowsOffWhileTheCompressorIsBypassedAndMakeupKeep
 
     rig.set ("bypass", 0.0f);
     EXPECT_TRUE (autoGain.getToggleState());
+    EXPECT_TRUE (autoGain.isEnabled());
     EXPECT_FALSE (makeupKnob.isEnabled());
 
     // A click on Auto Gain writes "makeup" before the switch logic reads it.
@@ -193,6 +196,53 @@ TEST (EditorBehaviour, AutoGainShowsOffWhileTheCompressorIsBypassedAndMakeupKeep
     EXPECT_FLOAT_EQ (rig.value ("makeup"), 0.0f);
     EXPECT_FALSE (autoGain.getToggleState());
     EXPECT_TRUE (makeupKnob.isEnabled());
+}
+
+TEST (EditorBehaviour, AutoGainClicksNeverChangeMakeupBehindItsDisplay)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display with a window manager";
+
+    struct Case
+    {
+        float compBypass, makeupBefore;
+        float makeupAfter; // after one real click on the switch
+        bool shownAfter;
+    };
+
+    const Case cases[]{
+        { 1.0f, 0.0f, 0.0f, false }, // was: makeup written as 1 while the switch still showed off
+        { 1.0f, 1.0f, 1.0f, false },
+        { 0.0f, 0.0f, 1.0f, true }, // with the compressor running a click toggles as usual
+        { 0.0f, 1.0f, 0.0f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditorRig rig;
+        rig.set ("compBypass", c.compBypass);
+        rig.set ("makeup", c.makeupBefore);
+        rig.open();
+        OnDesktop window (*rig.editor);
+        pumpMessagesFor (50);
+        ChangeCounter makeupChanges (rig.processor, "makeup");
+        auto& autoGain = rig.ui().button ("autoGainButton");
+
+        window.click (autoGain);
+        pumpMessages();
+        EXPECT_FLOAT_EQ (rig.value ("makeup"), c.makeupAfter) << "compBypass " << c.compBypass;
+        EXPECT_EQ (autoGain.getToggleState(), c.shownAfter) << "compBypass " << c.compBypass;
+        EXPECT_EQ (makeupChanges.changes, c.compBypass >= 0.5f ? 0 : 1);
+
+        // A second click changes nothing either, or undoes the first where clicks are taken.
+        window.click (autoGain);
+        pumpMessages();
+        EXPECT_FLOAT_EQ (rig.value ("makeup"), c.makeupBefore) << "compBypass " << c.compBypass;
+
+        // Whatever the clicks did, the display shows the parameter once the compressor runs.
+        rig.set ("compBypass", 0.0f);
+        EXPECT_EQ (autoGain.getToggleState(), rig.value ("makeup") >= 0.5f);
+    }
 }
 
 TEST (EditorBehaviour, LabelPressesActOncePerPress)
