@@ -222,4 +222,143 @@ TEST (HostedEditor, AnIdleOpenEditorSendsTheHostNoParameterChanges)
     audio.stop();
     plugin.releaseResources();
 }
+
+/** The pointer moved and pressed through the X server's test extension: events reach the
+    plug-in's own window exactly as a user's mouse does. */
+class XTestPointer
+{
+public:
+    XTestPointer()
+    {
+        if (! x11.open ("libX11.so.6") || ! xtst.open ("libXtst.so.6"))
+            return;
+
+        openDisplay = (OpenDisplay) x11.getFunction ("XOpenDisplay");
+        closeDisplay = (CloseDisplay) x11.getFunction ("XCloseDisplay");
+        flush = (Flush) x11.getFunction ("XFlush");
+        fakeMotion = (FakeMotion) xtst.getFunction ("XTestFakeMotionEvent");
+        fakeButton = (FakeButton) xtst.getFunction ("XTestFakeButtonEvent");
+        const auto query = (QueryExtension) xtst.getFunction ("XTestQueryExtension");
+
+        if (openDisplay == nullptr || closeDisplay == nullptr || flush == nullptr || fakeMotion == nullptr || fakeButton == nullptr || query == nullptr)
+            return;
+
+        display = openDisplay (nullptr);
+        int unused[4]{};
+
+        if (display != nullptr && query (display, unused, unused + 1, unused + 2, unused + 3) == 0)
+        {
+            closeDisplay (display);
+            display = nullptr;
+        }
+    }
+
+    ~XTestPointer()
+    {
+        if (display != nullptr)
+            closeDisplay (display);
+    }
+
+    bool isAvailable() const { return display != nullptr; }
+
+    void moveTo (juce::Point<int> screenPosition)
+    {
+        fakeMotion (display, -1, screenPosition.x, screenPosition.y, 0);
+        flush (display);
+    }
+
+    void leftButton (bool down)
+    {
+        fakeButton (display, 1, down ? 1 : 0, 0);
+        flush (display);
+    }
+
+private:
+    using OpenDisplay = void* (*) (const char*);
+    using CloseDisplay = int (*) (void*);
+    using Flush = int (*) (void*);
+    using FakeMotion = int (*) (void*, int, int, int, unsigned long);
+    using FakeButton = int (*) (void*, unsigned int, int, unsigned long);
+    using QueryExtension = int (*) (void*, int*, int*, int*, int*);
+
+    juce::DynamicLibrary x11, xtst;
+    OpenDisplay openDisplay = nullptr;
+    CloseDisplay closeDisplay = nullptr;
+    Flush flush = nullptr;
+    FakeMotion fakeMotion = nullptr;
+    FakeButton fakeButton = nullptr;
+    void* display = nullptr;
+};
+
+TEST (HostedEditor, ADragEndingJustOffZeroDecibelsLandsOnIt)
+{
+    if (! WindowSupport::hasWindowManager())
+        GTEST_SKIP() << "needs a display with a window manager (CI runs Xvfb with openbox)";
+
+    XTestPointer pointer;
+
+    if (! pointer.isAvailable())
+        GTEST_SKIP() << "needs the X server's XTEST extension and libXtst.so.6 (Debian's libxtst6)";
+
+    auto loaded = PluginLoader::loadVst3 (juce::File (VARNHOLT_BUILT_BUNDLE), sampleRate, blockSize);
+    ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+    auto& plugin = *loaded.instance;
+    plugin.prepareToPlay (sampleRate, blockSize);
+
+    auto* masterInput = PluginLoader::findParameterByName (plugin, "Master Input");
+    ASSERT_NE (masterInput, nullptr);
+    ASSERT_EQ (masterInput->getCurrentValueAsText(), "0.00");
+
+    auto* messages = juce::MessageManager::getInstance();
+    const auto runFor = [messages] (juce::uint32 milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + milliseconds;
+
+        while (juce::Time::getMillisecondCounter() < end)
+            messages->runDispatchLoopUntil (10);
+    };
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    juce::DocumentWindow window ("Varnholt", juce::Colours::black, juce::DocumentWindow::closeButton);
+    window.setUsingNativeTitleBar (true);
+    window.setContentNonOwned (editor.get(), true);
+    window.setTopLeftPosition (40, 40);
+    window.setVisible (true);
+    runFor (1000); // mapped, placed by the window manager and painted
+
+    // The Master Input knob's centre in the editor's fixed layout; its 800-pixel drag spans
+    // the 24 dB range, 33.3 pixels per dB to the right.
+    const auto knob = editor->getScreenPosition() + juce::Point<int> (35, 423);
+
+    const auto drag = [&] (int dx)
+    {
+        pointer.moveTo (knob);
+        runFor (100);
+        pointer.leftButton (true);
+        runFor (100);
+
+        constexpr int steps = 10;
+
+        for (int i = 1; i <= steps; ++i)
+        {
+            pointer.moveTo (knob + juce::Point<int> (dx * i / steps, 0));
+            runFor (30);
+        }
+
+        pointer.leftButton (false);
+        runFor (300);
+    };
+
+    drag (100); // 3 dB: the pointer reaches the plug-in's knob
+    EXPECT_EQ (masterInput->getCurrentValueAsText(), "3.00");
+
+    drag (-80); // ends at 0.6 dB
+    EXPECT_EQ (masterInput->getCurrentValueAsText(), "0.00");
+
+    window.clearContentComponent();
+    editor.reset();
+    runFor (100);
+    plugin.releaseResources();
+}
 } // namespace
