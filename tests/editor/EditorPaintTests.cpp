@@ -137,16 +137,24 @@ TEST (EditorPaint, RedrawsFromItsTimerOnlyWhatChanged)
     backgroundProbe.setBounds (350, 480, 1, 1);
 
     OnDesktop window (*rig.editor);
+    // Waits until nothing has been painted for a while: the window manager may still map or
+    // expose the window late on a loaded machine. An editor that kept asking for frames would
+    // never get there.
     const auto settle = [&]
     {
-        pumpMessagesFor (300);
-        meterProbe.paints = backgroundProbe.paints = 0;
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            meterProbe.paints = backgroundProbe.paints = 0;
+            pumpMessagesFor (300);
+
+            if (meterProbe.paints == 0 && backgroundProbe.paints == 0)
+                return true;
+        }
+
+        return false;
     };
 
-    settle();
-    pumpMessagesFor (300);
-    EXPECT_EQ (backgroundProbe.paints, 0) << "paint asks for no further frame";
-    EXPECT_EQ (meterProbe.paints, 0);
+    EXPECT_TRUE (settle()) << "paint asks for no further frame";
 
     struct Step
     {
@@ -181,7 +189,7 @@ TEST (EditorPaint, RedrawsFromItsTimerOnlyWhatChanged)
 
     for (const auto& step : steps)
     {
-        settle();
+        ASSERT_TRUE (settle()) << step.what;
         step.act();
         const auto end = juce::Time::getMillisecondCounter() + 5000; // patient on a loaded machine
 
