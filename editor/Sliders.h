@@ -125,9 +125,10 @@ namespace Gui
         /** True while either level bar's peak is above 0 dB. */
         bool isClipping() const;
 
-        /** Asks for a redraw of what changed since the previous call: the whole panel when a
-            readout's text or the clip tint changed, otherwise each bar whose level or peak
-            moved. The owner calls it after writing the values; nothing else redraws them. */
+        /** Asks for a redraw of what changed since the previous call: the whole panel when the
+            clip tint changed, otherwise the area of the bars whose level or peak moved and that
+            of the readouts whose text changed. The owner calls it after writing the values;
+            nothing else redraws them. */
         void repaintWhatChanged();
 
         static const juce::Colour clipTextColour; // red brightened by 0.5
