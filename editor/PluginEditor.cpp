@@ -21,7 +21,7 @@ constexpr int dragSensitivity = 800;   // pixels for the full range
 constexpr float levelSkipSteps = 512.0f; // smoother steps skipped per tick
 constexpr float silentDb = -100.0f;
 
-constexpr float detentHalfWidthDb = 1.0f; // knobs strictly inside +-1 dB snap to 0 dB
+constexpr float detentHalfWidthDb = 1.0f; // a gain knob gesture ending strictly inside +-1 dB lands on 0 dB
 
 constexpr float smallFontHeight = 13.0f;
 constexpr float modeFontHeight = 14.0f;
@@ -171,8 +171,8 @@ KestruneAudioProcessorEditor::KestruneAudioProcessorEditor (KestruneAudioProcess
     largeKnobLAF.minMaxTexts = false;
     largeKnobLAF.scaleLabels = false;
 
-    for (auto* knob : { &thresholdSlider, &driveSlider, &masterInputSlider, &masterOutputSlider,
-                        &lowEndMakeupSlider, &releaseSyncSlider })
+    for (auto* knob : std::initializer_list<juce::Slider*>{ &thresholdSlider, &driveSlider, &masterInputSlider,
+                                                            &masterOutputSlider, &lowEndMakeupSlider, &releaseSyncSlider })
         knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
 
     processingRangeSlider.setSliderStyle (juce::Slider::LinearHorizontal);
@@ -255,6 +255,9 @@ KestruneAudioProcessorEditor::KestruneAudioProcessorEditor (KestruneAudioProcess
     setGUIColour();
 
     setSize (editorWidth, editorHeight);
+
+    // The first paint shows all of this; the timer redraws from here on what changes.
+    shownControls = getControlStates();
 }
 
 KestruneAudioProcessorEditor::~KestruneAudioProcessorEditor()
@@ -368,21 +371,7 @@ void KestruneAudioProcessorEditor::resized()
 
 void KestruneAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    // A knob left just off 0 dB goes to 0 dB, whoever set it; the hidden master knob too.
-    for (auto* knob : { &masterInputSlider, &masterOutputSlider, &lowEndMakeupSlider })
-    {
-        const auto value = knob->getValue();
-
-        if (value > -detentHalfWidthDb && value < detentHalfWidthDb)
-            knob->setValue (0.0, juce::sendNotificationAsync);
-    }
-
-    const auto showInput = showOutputButton.getToggleState();
-    showOutputButton.setButtonText (showInput ? Text::showOut : Text::showIn);
-    masterInputSlider.setVisible (showInput);
-    inputLabel.setVisible (showInput);
-    outputLabel.setVisible (! showInput);
-    masterOutputSlider.setVisible (! showInput);
+    showMasterKnob();
 
     // As in resized, the offsets below are the fixed design's distances in editor pixels.
     const Grid grid (getLocalBounds());
@@ -396,8 +385,21 @@ void KestruneAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillRect (0, H - b, W, b);
 
     g.setColour (columnColour);
-    g.fillRoundedRectangle (0.0f, (float) t, (float) s, (float) M, cornerRadius);
-    g.fillRoundedRectangle ((float) (W - s), (float) t, (float) s, (float) M, cornerRadius);
+
+    for (const auto column : { juce::Rectangle<float> (0.0f, (float) t, (float) s, (float) M),
+                               juce::Rectangle<float> ((float) (W - s), (float) t, (float) s, (float) M) })
+    {
+        // A meter's redraw lies inside a column's straight part: there a plain fill draws the
+        // same pixels for far less work.
+        if (column.reduced (cornerRadius + 1.0f).contains (g.getClipBounds().toFloat()))
+            g.fillRect (column);
+        else
+            g.fillRoundedRectangle (column, cornerRadius);
+    }
+
+    // Everything below lies between the side columns: a redraw of a meter panel alone skips it.
+    if (! g.clipRegionIntersects ({ s, t, C, M }))
+        return;
 
     const auto panel = [&g] (juce::Colour c0, juce::Point<int> p1, juce::Colour c1, juce::Point<int> p2, juce::Rectangle<int> region)
     {
@@ -470,9 +472,26 @@ void KestruneAudioProcessorEditor::paint (juce::Graphics& g)
     g.strokePath (lit, roundStroke (lineThickness));
     g.setColour (accentColour.withLightness (1.5f).withAlpha (glowAlpha));
     g.strokePath (lit, roundStroke (glowThickness));
+}
 
-    // The meters never repaint themselves: this continuous repaint is what moves them.
-    repaint();
+void KestruneAudioProcessorEditor::showMasterKnob()
+{
+    const auto showInput = showOutputButton.getToggleState();
+    showOutputButton.setButtonText (showInput ? Text::showOut : Text::showIn);
+    masterInputSlider.setVisible (showInput);
+    inputLabel.setVisible (showInput);
+    outputLabel.setVisible (! showInput);
+    masterOutputSlider.setVisible (! showInput);
+}
+
+void KestruneAudioProcessorEditor::DetentKnob::stoppedDragging()
+{
+    // Called before the slider's listeners hear of the gesture's end, so the attachment
+    // writes 0 dB inside the gesture, before it ends it.
+    const auto value = getValue();
+
+    if (value > -detentHalfWidthDb && value < detentHalfWidthDb && value != 0.0)
+        setValue (0.0, juce::sendNotificationSync);
 }
 
 void KestruneAudioProcessorEditor::setGUIColour()
@@ -559,6 +578,40 @@ void KestruneAudioProcessorEditor::timerCallback()
     outputMeter.gainReductionBar.gainReduction = gainReduction;
 
     compressor.updateBpmField (bpmTextEditor);
+
+    repaintWhatChanged();
+}
+
+KestruneAudioProcessorEditor::ControlStates KestruneAudioProcessorEditor::getControlStates() const
+{
+    ControlStates states;
+
+    for (int i = 0; i < sliders.size(); ++i)
+        states.values[(size_t) i] = sliders.getUnchecked (i)->getValue();
+
+    for (int i = 0; i < buttons.size(); ++i)
+        states.toggles[(size_t) i] = buttons.getUnchecked (i)->getToggleState();
+
+    return states;
+}
+
+void KestruneAudioProcessorEditor::repaintWhatChanged()
+{
+    // The controls redraw themselves when they change, but the background shows the chosen
+    // shaper and the master knob shown, so any change of a control redraws everything.
+    const auto controls = getControlStates();
+
+    if (! (controls == shownControls))
+    {
+        shownControls = controls;
+        showMasterKnob();
+        repaint();
+    }
+
+    // The bars change their peaks on their own timers and never ask for a redraw, so this
+    // shows those changes too, a tick late at most. The tempo field redraws itself.
+    inputMeter.repaintWhatChanged();
+    outputMeter.repaintWhatChanged();
 }
 
 void KestruneAudioProcessorEditor::buttonClicked (juce::Button*)
@@ -589,7 +642,11 @@ void KestruneAudioProcessorEditor::updateParameters()
             control->setEnabled (false);
 
         syncReleaseLabel.removeMouseListener (this);
+
+        // The bypassed compressor makes no automatic make-up, so the switch shows off; it takes
+        // no clicks then, since a click would change "makeup" behind that display.
         autoGainButton.setToggleState (false, juce::dontSendNotification);
+        autoGainButton.setEnabled (false);
     }
     else
     {

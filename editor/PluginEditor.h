@@ -13,6 +13,7 @@
 #include "SliderLAF.h"
 #include "Sliders.h"
 
+#include <array>
 #include <memory>
 
 class KestruneAudioProcessorEditor : public juce::AudioProcessorEditor
@@ -28,7 +29,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Every 33 ms: pulls the processor's snapshots, moves the meters and hands over the tempo field. */
+    /** Every 33 ms: pulls the processor's snapshots, moves the meters, hands over the tempo
+        field and redraws what changed. The window redraws from here only: paint asks for nothing. */
     void timerCallback() override;
 
     /** Any change of any of the eleven buttons re-runs the switch logic. */
@@ -51,8 +53,36 @@ private:
     /** The colours of the look-and-feels, the meters and the section labels. */
     void setGUIColour();
 
-    juce::Slider thresholdSlider, masterOutputSlider, masterInputSlider, processingRangeSlider,
-        driveSlider, lowEndMakeupSlider, releaseSyncSlider;
+    /** Shows the input or the output master knob, as "showOutput" asks, and names the switch. */
+    void showMasterKnob();
+
+    /** What the controls show: the knobs' values and the switches' states. */
+    struct ControlStates
+    {
+        std::array<double, 7> values{};
+        std::array<bool, 11> toggles{};
+        bool operator== (const ControlStates& other) const { return values == other.values && toggles == other.toggles; }
+    };
+
+    ControlStates getControlStates() const;
+
+    /** Redraws the whole window when a control changed, and in the meter panels what moved. */
+    void repaintWhatChanged();
+
+    /** A gain knob with a 0 dB detent: a drag, wheel turn or double-click of the user's that
+        ends strictly between -1 and +1 dB lands on 0 dB, inside that gesture. Values that the
+        host sets (automation, a restored state) stay as they are. */
+    class DetentKnob : public juce::Slider
+    {
+    public:
+        void stoppedDragging() override;
+    };
+
+    juce::Slider thresholdSlider;
+    DetentKnob masterOutputSlider, masterInputSlider;
+    juce::Slider processingRangeSlider, driveSlider;
+    DetentKnob lowEndMakeupSlider;
+    juce::Slider releaseSyncSlider;
     juce::Array<juce::Slider*> sliders;
 
     juce::ToggleButton bypassButton, autoGainButton, distortionBypassButton, compBypassButton,
@@ -88,6 +118,8 @@ private:
     Gui::Meter inputMeter, outputMeter;
 
     std::unique_ptr<juce::Drawable> logoDrawable, titleDrawable;
+
+    ControlStates shownControls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneAudioProcessorEditor)
 };

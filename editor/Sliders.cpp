@@ -4,6 +4,7 @@
 #include "Sliders.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace Gui
 {
@@ -260,6 +261,56 @@ namespace Gui
         return leftBar.peak > 0.0f || rightBar.peak > 0.0f;
     }
 
+    Meter::Shown Meter::getShown() const
+    {
+        Shown now;
+        now.values = { leftBar.level, leftBar.peak, rightBar.level, rightBar.peak, gainReductionBar.gainReduction, gainReductionBar.peak };
+        now.readouts = { getReadoutText (leftBar.peak), getReadoutText (rightBar.peak),
+                         showGainReduction ? getReadoutText (gainReductionBar.peak) : juce::String() };
+        now.clipping = isClipping();
+        return now;
+    }
+
+    void Meter::repaintWhatChanged()
+    {
+        auto now = getShown();
+
+        if (now.clipping != shown.clipping)
+        {
+            repaint(); // the tint of the whole centre column
+        }
+        else
+        {
+            // Most ticks move only the bars, which take far less than the panel; the readouts
+            // change text less often. One area around the moved bars and one around the changed
+            // readouts clip the redraw more cheaply than the panel or one area per part.
+            const auto& [was, is] = std::tie (shown.values, now.values);
+            juce::Rectangle<int> bars, readouts;
+
+            if (is[0] != was[0] || is[1] != was[1])
+                bars = bars.getUnion (leftBar.getBounds());
+
+            if (is[2] != was[2] || is[3] != was[3])
+                bars = bars.getUnion (rightBar.getBounds());
+
+            if (showGainReduction && (is[4] != was[4] || is[5] != was[5]))
+                bars = bars.getUnion (gainReductionBar.getBounds());
+
+            const auto layout = getLayout (getWidth(), getHeight());
+            const juce::Rectangle<float> readoutAreas[]{ layout.leftReadout, layout.rightReadout, layout.middleReadout };
+
+            for (size_t i = 0; i < now.readouts.size(); ++i)
+                if (now.readouts[i] != shown.readouts[i])
+                    readouts = readouts.getUnion (readoutAreas[i].getSmallestIntegerContainer());
+
+            for (const auto& area : { bars, readouts })
+                if (! area.isEmpty())
+                    repaint (area);
+        }
+
+        shown = std::move (now);
+    }
+
     void Meter::resized()
     {
         const auto layout = getLayout (getWidth(), getHeight());
@@ -280,11 +331,23 @@ namespace Gui
         const auto layout = getLayout (getWidth(), getHeight());
         const auto& panel = layout.panel;
 
-        g.setColour (panelColour.brighter (outlineBrightening));
-        g.drawRoundedRectangle (panel, cornerSize, outlineThickness);
+        // A redraw of the bars alone lies inside the panel's straight part, away from the outline
+        // and the corners: there a plain fill draws the same pixels for far less work.
+        const auto clipInside = [&g] (juce::Rectangle<float> area)
+        { return area.contains (g.getClipBounds().toFloat()); };
+
+        if (! clipInside (panel.reduced (outlineThickness / 2.0f + cornerSize + 1.0f)))
+        {
+            g.setColour (panelColour.brighter (outlineBrightening));
+            g.drawRoundedRectangle (panel, cornerSize, outlineThickness);
+        }
 
         g.setColour (panelColour);
-        g.fillRoundedRectangle (panel, cornerSize);
+
+        if (clipInside (panel.reduced (cornerSize + 1.0f)))
+            g.fillRect (panel);
+        else
+            g.fillRoundedRectangle (panel, cornerSize);
 
         const auto clip = isClipping();
         const auto endColour = clip ? juce::Colours::indianred.brighter (gradientEndBrightening)

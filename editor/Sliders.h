@@ -1,7 +1,8 @@
 /*
   The meter widgets: a vertical level bar and a gain-reduction bar, each with its own
   peak hold, and the panel that puts two level bars, a gain-reduction bar, peak readouts
-  and a dB scale together. They never repaint themselves: the editor repaints continuously.
+  and a dB scale together. They never repaint themselves: the editor's timer redraws a panel
+  when what it shows has changed.
 */
 #pragma once
 
@@ -124,6 +125,12 @@ namespace Gui
         /** True while either level bar's peak is above 0 dB. */
         bool isClipping() const;
 
+        /** Asks for a redraw of what changed since the previous call: the whole panel when the
+            clip tint changed, otherwise the area of the bars whose level or peak moved and that
+            of the readouts whose text changed. The owner calls it after writing the values;
+            nothing else redraws them. */
+        void repaintWhatChanged();
+
         static const juce::Colour clipTextColour; // red brightened by 0.5
         static constexpr float clipTextHeight = 8.0f;
         static constexpr float scaleFontHeight = 11.0f;
@@ -137,6 +144,18 @@ namespace Gui
         LinearGainReductionMeter gainReductionBar;
 
     private:
+        /** What the panel showed when it last asked for a redraw. */
+        struct Shown
+        {
+            std::array<float, 6> values{}; // left level and peak, right level and peak, gain reduction and its peak
+            std::array<juce::String, 3> readouts;
+            bool clipping = false;
+        };
+
+        Shown getShown() const;
+
+        Shown shown;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Meter)
     };
 } // namespace Gui

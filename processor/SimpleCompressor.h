@@ -17,11 +17,13 @@
 #include "LastResult.h"
 
 #include <atomic>
+#include <optional>
 
 namespace juce
 {
+class Font;
 class TextEditor;
-}
+} // namespace juce
 
 class LinkwitzRileyCrossover;
 
@@ -56,9 +58,15 @@ public:
         "sync" is on the release stays as it was. */
     void updateReleaseTime (juce::AudioPlayHead* playHead, juce::AudioParameterChoice* releaseSync);
 
-    /** Message thread, every editor tick: while "sync" is on the field shows tempoBpm read-only;
-        otherwise the typed number becomes tempoBpm and is written to "bpm". */
+    /** Message thread, every editor tick: while "sync" is on the field shows tempoBpm read-only,
+        as text that fits it; otherwise the typed number becomes tempoBpm and, when it changed,
+        is written to "bpm" inside a change gesture. An idle field writes nothing. */
     void updateBpmField (juce::TextEditor& field);
+
+    /** A tempo as the field shows it: the integer part whole, rounded to two decimals at most,
+        fewer where they would not fit `width` pixels in `font`, no trailing zeros. A width of
+        0 or less sets no limit. */
+    static juce::String getTempoText (float tempo, const juce::Font& font, float width);
 
     float releaseMs = 500.0f;
     std::atomic<float> tempoBpm { 120.0f };
@@ -89,4 +97,11 @@ private:
     // (0: none), and the gain computer's pass that gave them.
     int splitGainsLength = 0;
     VectorKernels::GainComputerPass splitPass{};
+
+    // Message thread only (updateBpmField). The field shows a rounded text for the exact tempo
+    // it stands for, so that an untouched text hands back the exact tempo; the tempo last
+    // handed over tells a typed change from an idle tick.
+    juce::String shownTempoText;
+    float shownTempo = 0.0f;
+    std::optional<float> handedOverTempo;
 };

@@ -67,8 +67,10 @@ TEST (EditorBehaviour, SwitchStatesEnableControlsAndPickTheListenedLabels)
                                                 "compBypassButton", "soloButton", "syncButton", "bpmButton",
                                                 "attackButton", "releaseButton", "odButton", "showOutputButton",
                                                 "bpmTextEditor" };
-    const std::set<juce::String> compressorLocked { "thresholdSlider", "attackButton", "syncButton", "bpmButton",
-                                                    "releaseButton", "releaseSyncSlider", "bpmTextEditor" };
+    // Auto Gain shows off and takes no clicks while the compressor is bypassed.
+    const std::set<juce::String> compressorLocked{ "thresholdSlider", "attackButton", "syncButton", "bpmButton",
+                                                   "releaseButton", "releaseSyncSlider", "bpmTextEditor",
+                                                   "autoGainButton" };
 
     const Row rows[] {
         { "all off", {}, { "releaseSyncSlider", "bpmTextEditor" }, false, true, true },
@@ -173,7 +175,7 @@ TEST (EditorBehaviour, AutoGainShowsOffWhileTheCompressorIsBypassedAndMakeupKeep
 
     rig.set ("compBypass", 1.0f);
     EXPECT_FALSE (autoGain.getToggleState());
-    EXPECT_TRUE (autoGain.isEnabled());
+    EXPECT_FALSE (autoGain.isEnabled());
     EXPECT_TRUE (makeupKnob.isEnabled());
     EXPECT_FLOAT_EQ (rig.value ("makeup"), 1.0f);
 
@@ -185,6 +187,7 @@ TEST (EditorBehaviour, AutoGainShowsOffWhileTheCompressorIsBypassedAndMakeupKeep
 
     rig.set ("bypass", 0.0f);
     EXPECT_TRUE (autoGain.getToggleState());
+    EXPECT_TRUE (autoGain.isEnabled());
     EXPECT_FALSE (makeupKnob.isEnabled());
 
     // A click on Auto Gain writes "makeup" before the switch logic reads it.
@@ -193,6 +196,53 @@ TEST (EditorBehaviour, AutoGainShowsOffWhileTheCompressorIsBypassedAndMakeupKeep
     EXPECT_FLOAT_EQ (rig.value ("makeup"), 0.0f);
     EXPECT_FALSE (autoGain.getToggleState());
     EXPECT_TRUE (makeupKnob.isEnabled());
+}
+
+TEST (EditorBehaviour, AutoGainClicksNeverChangeMakeupBehindItsDisplay)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display with a window manager";
+
+    struct Case
+    {
+        float compBypass, makeupBefore;
+        float makeupAfter; // after one real click on the switch
+        bool shownAfter;
+    };
+
+    const Case cases[]{
+        { 1.0f, 0.0f, 0.0f, false }, // was: makeup written as 1 while the switch still showed off
+        { 1.0f, 1.0f, 1.0f, false },
+        { 0.0f, 0.0f, 1.0f, true }, // with the compressor running a click toggles as usual
+        { 0.0f, 1.0f, 0.0f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditorRig rig;
+        rig.set ("compBypass", c.compBypass);
+        rig.set ("makeup", c.makeupBefore);
+        rig.open();
+        OnDesktop window (*rig.editor);
+        pumpMessagesFor (50);
+        ChangeCounter makeupChanges (rig.processor, "makeup");
+        auto& autoGain = rig.ui().button ("autoGainButton");
+
+        window.click (autoGain);
+        pumpMessages();
+        EXPECT_FLOAT_EQ (rig.value ("makeup"), c.makeupAfter) << "compBypass " << c.compBypass;
+        EXPECT_EQ (autoGain.getToggleState(), c.shownAfter) << "compBypass " << c.compBypass;
+        EXPECT_EQ (makeupChanges.changes, c.compBypass >= 0.5f ? 0 : 1);
+
+        // A second click changes nothing either, or undoes the first where clicks are taken.
+        window.click (autoGain);
+        pumpMessages();
+        EXPECT_FLOAT_EQ (rig.value ("makeup"), c.makeupBefore) << "compBypass " << c.compBypass;
+
+        // Whatever the clicks did, the display shows the parameter once the compressor runs.
+        rig.set ("compBypass", 0.0f);
+        EXPECT_EQ (autoGain.getToggleState(), rig.value ("makeup") >= 0.5f);
+    }
 }
 
 TEST (EditorBehaviour, LabelPressesActOncePerPress)
@@ -241,55 +291,113 @@ TEST (EditorBehaviour, LabelPressesActOncePerPress)
     EXPECT_FALSE (ui.button ("releaseButton").isEnabled());
 }
 
-TEST (EditorBehaviour, PaintSnapsTheThreeGainKnobsToZeroInsideOneDecibel)
+TEST (EditorBehaviour, HostValuesNearZeroDecibelsStayWhileTheEditorIsOpen)
 {
-    struct Detent
+    struct Value
+    {
+        const char* id;
+        float value;
+    };
+
+    // Automation, a restored state or the host's generic controls: none of them snaps.
+    const Value values[]{
+        { "masterInput", 0.5f },
+        { "masterInput", -0.99f },
+        { "masterOutput", -0.7f }, // hidden while "showOutput" is on
+        { "lowEndMakeup", 0.8f },
+    };
+
+    for (const auto& v : values)
+    {
+        EditorRig rig;
+        rig.set (v.id, v.value); // as a restored state
+        rig.open();
+        rig.set (v.id, v.value); // and as automation while open
+        ChangeCounter writes (rig.processor, v.id);
+
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            paintOnce (*rig.editor);
+            rig.blockAndTick (0.1f);
+            pumpMessages();
+        }
+
+        EXPECT_NEAR (rig.value (v.id), v.value, 1e-3) << v.id;
+        EXPECT_EQ (writes.changes, 0) << v.id;
+    }
+}
+
+TEST (EditorBehaviour, GesturesOnTheGainKnobsEndingNearZeroDecibelsLandOnIt)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display with a window manager";
+
+    /** Counts a parameter's value changes and where they fall relative to its gestures. */
+    struct GestureLog : juce::AudioProcessorParameter::Listener
+    {
+        explicit GestureLog (juce::AudioProcessorParameter& p)
+            : parameter (p)
+        {
+            parameter.addListener (this);
+        }
+        ~GestureLog() override { parameter.removeListener (this); }
+
+        void parameterValueChanged (int, float) override { changesOutsideGesture += inGesture ? 0 : 1; }
+        void parameterGestureChanged (int, bool starting) override { inGesture = starting; }
+
+        juce::AudioProcessorParameter& parameter;
+        bool inGesture = false;
+        int changesOutsideGesture = 0;
+    };
+
+    // The knobs take 800 pixels for their whole range: 24 dB for the gains, 48 dB for the
+    // make-up.
+    struct Gesture
     {
         const char* knob;
         const char* id;
-        float value, after;
+        float startDb;
+        enum
+        {
+            drag,
+            wheel
+        } kind;
+        float amount; // pixels to the right, or a wheel turn
+        float expectedDb;
     };
 
-    const Detent cases[] {
-        { "masterInputSlider", "masterInput", 0.5f, 0.0f },
-        { "masterInputSlider", "masterInput", -0.5f, 0.0f },
-        { "masterInputSlider", "masterInput", 0.99f, 0.0f },
-        { "masterInputSlider", "masterInput", -1.0f, -1.0f },
-        { "masterInputSlider", "masterInput", 1.0f, 1.0f },
-        { "masterInputSlider", "masterInput", 3.0f, 3.0f },
-        { "masterOutputSlider", "masterOutput", 0.5f, 0.0f }, // hidden while "showOutput" is on
-        { "masterOutputSlider", "masterOutput", -1.0f, -1.0f },
-        { "lowEndMakeupSlider", "lowEndMakeup", 0.8f, 0.0f }, // disabled while "makeup" is on
-        { "lowEndMakeupSlider", "lowEndMakeup", -0.3f, 0.0f },
-        { "lowEndMakeupSlider", "lowEndMakeup", 1.0f, 1.0f },
+    const auto pixelsPerDb = [] (float rangeDb)
+    { return 800.0f / rangeDb; };
+    const Gesture gestures[]{
+        { "masterInputSlider", "masterInput", 0.0f, Gesture::drag, 0.6f * pixelsPerDb (24.0f), 0.0f },
+        { "masterInputSlider", "masterInput", 0.0f, Gesture::drag, -0.6f * pixelsPerDb (24.0f), 0.0f },
+        { "masterInputSlider", "masterInput", 0.0f, Gesture::drag, 3.0f * pixelsPerDb (24.0f), 3.0f },
+        { "masterInputSlider", "masterInput", 2.0f, Gesture::drag, -1.0f * pixelsPerDb (24.0f), 1.0f }, // ends on +1 dB: stays
+        { "lowEndMakeupSlider", "lowEndMakeup", 3.0f, Gesture::drag, -2.4f * pixelsPerDb (48.0f), 0.0f },
+        { "masterInputSlider", "masterInput", -0.5f, Gesture::wheel, 0.0f, 0.0f }, // a turn of nothing still ends the gesture
     };
 
-    for (const auto& c : cases)
+    for (const auto& g : gestures)
     {
         EditorRig rig;
+        rig.set ("makeup", 0.0f); // the make-up knob is enabled only without Auto Gain
+        rig.set (g.id, g.startDb);
         rig.open();
-        rig.set (c.id, c.value);
-        ASSERT_NEAR (rig.ui().slider (c.knob).getValue(), c.value, 1e-3) << c.knob;
+        OnDesktop window (*rig.editor);
+        pumpMessagesFor (50);
+        GestureLog log (*rig.processor.apvts.getParameter (g.id));
+        auto& knob = rig.ui().slider (g.knob);
 
-        paintOnce (*rig.editor);
-        EXPECT_NEAR (rig.ui().slider (c.knob).getValue(), c.after, 1e-4) << c.knob << " at " << c.value;
+        if (g.kind == Gesture::drag)
+            window.drag (knob, g.amount, 0.0f);
+        else
+            window.wheel (knob, 0.01f);
 
-        // The parameter follows on a later turn of the message loop.
         pumpMessages();
-        EXPECT_NEAR (rig.value (c.id), c.after, 1e-4) << c.id << " at " << c.value;
+        EXPECT_NEAR (rig.value (g.id), g.expectedDb, 0.02f) << g.knob << " from " << g.startDb << " by " << g.amount;
+        EXPECT_EQ (log.changesOutsideGesture, 0) << g.knob;
+        EXPECT_FALSE (log.inGesture);
     }
-
-    // At 0 dB nothing is written; with the editor closed nothing snaps.
-    EditorRig rig;
-    rig.open();
-    ChangeCounter writes (rig.processor, "masterInput");
-    paintOnce (*rig.editor);
-    pumpMessages();
-    EXPECT_EQ (writes.changes, 0);
-
-    rig.editor.reset();
-    rig.set ("lowEndMakeup", 0.8f);
-    EXPECT_NEAR (rig.value ("lowEndMakeup"), 0.8f, 1e-3);
 }
 
 TEST (EditorBehaviour, ShowOutputSwapsTheMasterKnobAndItsLabel)
@@ -504,7 +612,7 @@ TEST (EditorMeters, SnapshotsMapToTheBarsByChannel)
 }
 
 //==============================================================================
-TEST (EditorTempoField, TypedTempoFeedsTheCompressorAndBpmOnEveryTick)
+TEST (EditorTempoField, TypedTempoFeedsTheCompressorAndBpmOnlyWhenItChanges)
 {
     EditorRig rig;
     rig.set ("manual", 1.0f); // the field is enabled only in manual mode
@@ -512,8 +620,11 @@ TEST (EditorTempoField, TypedTempoFeedsTheCompressorAndBpmOnEveryTick)
     auto& field = rig.ui().bpmField();
     ASSERT_TRUE (field.isEnabled());
 
-    field.setText ("90", false);
     ChangeCounter bpmWrites (rig.processor, "bpm");
+    rig.editor->timerCallback();
+    EXPECT_EQ (bpmWrites.changes, 0) << "the field opened on the parameter's own value";
+
+    field.setText ("90", false);
     rig.editor->timerCallback();
 
     EXPECT_FLOAT_EQ (rig.processor.compressor.tempoBpm.load(), 90.0f);
@@ -522,7 +633,7 @@ TEST (EditorTempoField, TypedTempoFeedsTheCompressorAndBpmOnEveryTick)
 
     rig.editor->timerCallback();
     rig.editor->timerCallback();
-    EXPECT_GE (bpmWrites.changes, 3) << "written and notified on every tick while Sync is off";
+    EXPECT_EQ (bpmWrites.changes, 1) << "written once, when the typed tempo changed";
 
     // With Sync on the field shows the working tempo and takes no typing.
     rig.set ("sync", 1.0f);
@@ -533,4 +644,54 @@ TEST (EditorTempoField, TypedTempoFeedsTheCompressorAndBpmOnEveryTick)
     EXPECT_EQ (field.getText(), "97.5");
     EXPECT_TRUE (field.isReadOnly());
     EXPECT_EQ (bpmWrites.changes, writesBefore);
+}
+
+TEST (EditorTempoField, EveryTempoFitsTheFieldWithItsIntegerPartWhole)
+{
+    EditorRig rig;
+    rig.set ("sync", 1.0f);
+    rig.open();
+    auto& field = rig.ui().bpmField();
+    auto& compressor = rig.processor.compressor;
+
+    // The area a single-line text editor gives its text: inside the border and the left
+    // indent, less the two pixels that it keeps free on the right.
+    const auto border = field.getBorder();
+    const auto left = border.getLeft() + field.getLeftIndent();
+    const auto right = field.getWidth() - border.getRight() - 2;
+
+    int widest = 0;
+    juce::String widestText;
+
+    for (int hundredths = 100; hundredths <= 99999; ++hundredths)
+    {
+        const auto tempo = (float) hundredths / 100.0f;
+        compressor.tempoBpm.store (tempo);
+        compressor.updateBpmField (field);
+
+        const auto text = field.getText();
+        const auto bounds = field.getTextBounds ({ 0, text.length() }).getBounds();
+        const auto decimals = text.containsChar ('.') ? text.fromFirstOccurrenceOf (".", false, false).length() : 0;
+        const auto wholePart = juce::String ((int) std::floor (std::round ((double) tempo * std::pow (10.0, decimals)) / std::pow (10.0, decimals)));
+
+        ASSERT_TRUE (bounds.getX() >= left && bounds.getRight() <= right)
+            << text << " at " << tempo << ": " << bounds.toString() << " in " << left << " to " << right;
+        ASSERT_TRUE (text.upToFirstOccurrenceOf (".", false, false) == wholePart) << text << " at " << tempo;
+        ASSERT_LE (decimals, 2) << text;
+        ASSERT_NEAR (text.getDoubleValue(), tempo, 0.5 * std::pow (10.0, -decimals) + 1.0e-4) << text << " at " << tempo;
+
+        if (bounds.getWidth() > widest)
+            widest = bounds.getWidth(), widestText = text;
+    }
+
+    // The host's tempo shows rounded; the working tempo stays exact, also once Sync is off.
+    compressor.tempoBpm.store (97.8312f);
+    compressor.updateBpmField (field);
+    EXPECT_EQ (field.getText(), "97.83");
+    EXPECT_EQ (compressor.tempoBpm.load(), 97.8312f);
+
+    rig.set ("sync", 0.0f);
+    rig.editor->timerCallback();
+    EXPECT_EQ (compressor.tempoBpm.load(), 97.8312f);
+    EXPECT_GT (widest, 0) << widestText;
 }

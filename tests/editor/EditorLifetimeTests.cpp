@@ -6,6 +6,7 @@
 #include "EditorTestSupport.h"
 #include "Render.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -42,15 +43,8 @@ TEST (EditorLifetime, OpensAndClosesManyTimesWhileAudioRuns)
         }
     });
 
-    // While "sync" is off every tick of an open editor writes "bpm": proof that the timers ran.
-    struct TickCounter : juce::AudioProcessorParameter::Listener
-    {
-        void parameterValueChanged (int, float) override { ++ticks; }
-        void parameterGestureChanged (int, bool) override {}
-        int ticks = 0;
-    } bpmWrites;
-
-    processor.apvts.getParameter ("bpm")->addListener (&bpmWrites);
+    // Meters that moved before the test ticked an editor itself prove that its own timer ran.
+    int openingsWithOwnTicks = 0;
     constexpr int openings = 40;
 
     for (int i = 0; i < openings; ++i)
@@ -65,7 +59,15 @@ TEST (EditorLifetime, OpensAndClosesManyTimesWhileAudioRuns)
         pumpMessagesFor (i % 5 == 0 ? 70 : 5); // some openings live through a few ticks
 
         if (auto* ours = dynamic_cast<KestruneAudioProcessorEditor*> (editor.get()))
+        {
+            const auto levels = EditorInspector (*ours).levels();
+
+            if (std::any_of (levels.begin(), levels.end(), [] (float level)
+                             { return level > -60.0f; }))
+                ++openingsWithOwnTicks;
+
             ours->timerCallback();
+        }
         else
             ADD_FAILURE() << "createEditor made another kind of editor";
 
@@ -75,9 +77,7 @@ TEST (EditorLifetime, OpensAndClosesManyTimesWhileAudioRuns)
 
     running = false;
     audio.join();
-    processor.apvts.getParameter ("bpm")->removeListener (&bpmWrites);
-
-    EXPECT_GT (bpmWrites.ticks, openings) << "the editors' own timers ticked too";
+    EXPECT_GT (openingsWithOwnTicks, 0) << "the editors' own timers ticked too";
     EXPECT_GT (blocks.load(), openings);
     EXPECT_TRUE (finite.load());
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
@@ -110,13 +110,13 @@ TEST (EditorLifetime, ClosingWhileParameterChangesAreQueuedIsSafe)
         });
         host.join();
 
-        Render::renderComponent (*rig.editor, 700, 500); // queues the 0 dB detent's async write
+        Render::renderComponent (*rig.editor, 700, 500);
         rig.editor.reset();
         rig.inspector.reset();
         pumpMessages();
     }
 
-    EXPECT_NEAR (rig.value ("masterInput"), 0.5f, 1e-3) << "no editor was left to snap it";
+    EXPECT_NEAR (rig.value ("masterInput"), 0.5f, 1e-3) << "the host's value stays";
 }
 
 TEST (EditorLifetime, PreparationOnAHostThreadWhileTheTimerTicksIsSafe)

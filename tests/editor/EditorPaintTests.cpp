@@ -6,6 +6,8 @@
 #include "ImageChecks.h"
 #include "Render.h"
 
+#include <functional>
+
 using namespace EditorTest;
 using namespace ImageChecks;
 
@@ -107,15 +109,18 @@ TEST (EditorPaint, TheSelectorLineTowardsTheChosenShaperIsLit)
     }
 }
 
-TEST (EditorPaint, PaintAsksForTheNextFrame)
+TEST (EditorPaint, RedrawsFromItsTimerOnlyWhatChanged)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "needs a display with a window manager";
 
-    // The meters never repaint themselves: on screen the editor keeps repainting, so its paint
-    // runs again and again with nothing else asking for it.
     EditorRig rig;
     rig.open();
+
+    // The test steps every timer itself.
+    for (auto* meter : { &rig.ui().inputMeter(), &rig.ui().outputMeter() })
+        for (juce::Timer* timer : { (juce::Timer*) &meter->leftBar, (juce::Timer*) &meter->rightBar, (juce::Timer*) &meter->gainReductionBar })
+            timer->stopTimer();
 
     struct PaintCounter : juce::Component
     {
@@ -123,17 +128,79 @@ TEST (EditorPaint, PaintAsksForTheNextFrame)
         int paints = 0;
     };
 
-    PaintCounter probe; // a child painted whenever the editor is
-    rig.editor->addAndMakeVisible (probe);
-    probe.setBounds (350, 300, 1, 1);
+    // One inside the input meter's left bar, one in the bottom strip that only a redraw of the
+    // whole window reaches.
+    PaintCounter meterProbe, backgroundProbe;
+    rig.editor->addAndMakeVisible (meterProbe);
+    meterProbe.setBounds (20, 300, 1, 1);
+    rig.editor->addAndMakeVisible (backgroundProbe);
+    backgroundProbe.setBounds (350, 480, 1, 1);
 
     OnDesktop window (*rig.editor);
-    constexpr int frames = 4;
-    const auto end = juce::Time::getMillisecondCounter() + 10000; // patient on a loaded machine
+    // Waits until nothing has been painted for a while: the window manager may still map or
+    // expose the window late on a loaded machine. An editor that kept asking for frames would
+    // never get there.
+    const auto settle = [&]
+    {
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            meterProbe.paints = backgroundProbe.paints = 0;
+            pumpMessagesFor (300);
 
-    while (probe.paints < frames && juce::Time::getMillisecondCounter() < end)
-        pumpMessagesFor (20);
+            if (meterProbe.paints == 0 && backgroundProbe.paints == 0)
+                return true;
+        }
 
-    EXPECT_GE (probe.paints, frames);
-    rig.editor->removeChildComponent (&probe);
+        return false;
+    };
+
+    EXPECT_TRUE (settle()) << "paint asks for no further frame";
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        bool meterRedrawn, windowRedrawn;
+    };
+
+    const Step steps[]{
+        { "ticks with a new level", [&]
+          {
+              for (int block = 0; block < 8; ++block) // the input gain ramps up from 0 over the first blocks
+                  rig.blockAndTick (0.5f);
+
+              for (int tick = 0; tick < 40; ++tick) // past the smoothers' ramps
+                  rig.editor->timerCallback();
+          },
+          true, false },
+        { "a tick with nothing new", [&]
+          { rig.editor->timerCallback(); },
+          false, false },
+        { "the bars' peak hold", [&]
+          { rig.ui().inputMeter().leftBar.timerCallback(); rig.editor->timerCallback(); },
+          true, false },
+        { "a switch changed by the host", [&]
+          { rig.set ("od", rig.value ("od") >= 0.5f ? 0.0f : 1.0f); rig.editor->timerCallback(); },
+          true, true },
+        { "a knob changed by the host", [&]
+          { rig.set ("drive", 70.0f); rig.editor->timerCallback(); },
+          true, true },
+    };
+
+    for (const auto& step : steps)
+    {
+        ASSERT_TRUE (settle()) << step.what;
+        step.act();
+        const auto end = juce::Time::getMillisecondCounter() + 5000; // patient on a loaded machine
+
+        while ((meterProbe.paints == 0 || (step.windowRedrawn && backgroundProbe.paints == 0)) && juce::Time::getMillisecondCounter() < end)
+            pumpMessagesFor (20);
+
+        pumpMessagesFor (100);
+        EXPECT_EQ (meterProbe.paints > 0, step.meterRedrawn) << step.what;
+        EXPECT_EQ (backgroundProbe.paints > 0, step.windowRedrawn) << step.what;
+    }
+
+    rig.editor->removeChildComponent (&meterProbe);
+    rig.editor->removeChildComponent (&backgroundProbe);
 }

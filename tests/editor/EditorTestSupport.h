@@ -285,6 +285,46 @@ public:
         send (juce::ModifierKeys());
     }
 
+    /** A left-button drag from the centre of `target` by (dx, dy) pixels in small steps, then
+        the release, dispatched through the window's peer. */
+    void drag (juce::Component& target, float dx, float dy)
+    {
+        auto* peer = component.getPeer();
+        ASSERT_NE (peer, nullptr);
+
+        const auto start = component.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+        const auto send = [&] (juce::Point<float> position, juce::ModifierKeys modifiers)
+        {
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    time += 10);
+        };
+
+        const juce::ModifierKeys down (juce::ModifierKeys::leftButtonModifier);
+        send (start, {});
+        send (start, down);
+        constexpr int steps = 10;
+
+        for (int i = 1; i <= steps; ++i)
+            send (start + juce::Point<float> (dx, dy) * ((float) i / steps), down);
+
+        send (start + juce::Point<float> (dx, dy), {});
+    }
+
+    /** One turn of the mouse wheel over the centre of `target`. */
+    void wheel (juce::Component& target, float deltaY)
+    {
+        auto* peer = component.getPeer();
+        ASSERT_NE (peer, nullptr);
+
+        const auto position = component.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+        juce::MouseWheelDetails details{};
+        details.deltaY = deltaY;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, {},
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 10);
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position, time += 10, details);
+    }
+
 private:
     juce::Component& component;
     juce::int64 time = juce::Time::currentTimeMillis();

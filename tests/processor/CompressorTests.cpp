@@ -404,12 +404,13 @@ struct BpmFieldFixture : ::testing::Test, juce::AudioProcessorParameter::Listene
     KestruneAudioProcessor processor;
     juce::TextEditor field;
     std::vector<float> notifications;
+    std::vector<bool> gestures; // true: begun, false: ended
 
     void SetUp() override { processor.compressor.bpmParam->addListener (this); }
     void TearDown() override { processor.compressor.bpmParam->removeListener (this); }
 
     void parameterValueChanged (int, float newValue) override { notifications.push_back (newValue); }
-    void parameterGestureChanged (int, bool) override {}
+    void parameterGestureChanged (int, bool starting) override { gestures.push_back (starting); }
 
     void setSync (bool on) { processor.compressor.syncParam->setValueNotifyingHost (on ? 1.0f : 0.0f); }
 };
@@ -429,7 +430,7 @@ TEST_F (BpmFieldFixture, SyncShowsTheWorkingTempoReadOnly)
     EXPECT_EQ (field.getText(), "97.5");
 }
 
-TEST_F (BpmFieldFixture, TypedTempoIsWrittenToBpmOnEveryTick)
+TEST_F (BpmFieldFixture, TypedTempoIsWrittenToBpmOnceInsideAGesture)
 {
     setSync (false);
     field.setReadOnly (true);
@@ -443,9 +444,20 @@ TEST_F (BpmFieldFixture, TypedTempoIsWrittenToBpmOnEveryTick)
     EXPECT_EQ (processor.compressor.tempoBpm.load(), 90.0f);
     EXPECT_EQ (processor.compressor.bpmParam->get(), 90.0f);
 
-    ASSERT_EQ (notifications.size(), 3u);
-    for (auto value : notifications)
-        EXPECT_EQ (value, (90.0f - 1.0f) / 249.0f);
+    // Written once, when the text changed, between the gesture's begin and end; idle ticks
+    // after it tell the host nothing.
+    ASSERT_EQ (notifications.size(), 1u);
+    EXPECT_EQ (notifications.front(), (90.0f - 1.0f) / 249.0f);
+    EXPECT_EQ (gestures, (std::vector<bool>{ true, false }));
+
+    // A field that shows the parameter's own value writes nothing either.
+    notifications.clear();
+    processor.compressor.bpmParam->setValueNotifyingHost (processor.compressor.bpmParam->convertTo0to1 (140.0f));
+    notifications.clear();
+    field.setText ("140", false);
+    processor.compressor.updateBpmField (field);
+    EXPECT_EQ (processor.compressor.tempoBpm.load(), 140.0f);
+    EXPECT_TRUE (notifications.empty());
 }
 
 TEST_F (BpmFieldFixture, TextOutsideTheRangeKeepsParameterAndNotificationInRange)
