@@ -15,7 +15,7 @@ packages=(
 
 if [[ "${1:-}" == "--test" ]]; then
     # ardour: the real-host tests run the bundle in Ardour 7 headless.
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox clang libclang-rt-14-dev binutils libxtst6 ardour)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox clang clang-format libclang-rt-14-dev binutils libxtst6 ardour)
 fi
 
 missing=()

@@ -48,9 +48,13 @@ cmake --build build-tsan -j "$jobs" --target processor_tests editor_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_suite build-tsan --no-tests=error -R '^(Threads|EditorLifetime)\.'
 echo "ThreadSanitizer stage: $((SECONDS - tsan_start)) s"
 
+echo "== Everything built with clang"
+# Our sources are warning-free under both compilers; clang's warnings fail the build as g++'s do.
+CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_BUILD_TESTS=ON
+cmake --build build-clang -j "$jobs"
+
 echo "== Fuzzing the state restore for ${fuzz_seconds} s"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_BUILD_TESTS=ON -DVARNHOLT_FUZZ=ON \
-    -DVARNHOLT_WARNINGS_AS_ERRORS=OFF
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_BUILD_TESTS=ON -DVARNHOLT_FUZZ=ON
 cmake --build build-fuzz -j "$jobs" --target state_fuzzer
 mkdir -p build-fuzz/corpus
 ./build-fuzz/tests/fuzz/state_fuzzer -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 \

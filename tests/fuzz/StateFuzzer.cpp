@@ -33,6 +33,10 @@ void checkParametersAreUsable (KestruneAudioProcessor& processor)
 }
 } // namespace
 
+// libFuzzer's entry points, declared as its own header would.
+extern "C" int LLVMFuzzerInitialize (int*, char***);
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     host = new FuzzHost(); // lives for the whole run, as a plug-in instance does in a host

@@ -290,7 +290,7 @@ private:
     void* display = nullptr;
 };
 
-TEST (HostedEditor, ADragEndingJustOffZeroDecibelsLandsOnIt)
+TEST (RealPointer, ADragOnTheHostedEditorEndingJustOffZeroDecibelsLandsOnIt)
 {
     if (! WindowSupport::hasWindowManager())
         GTEST_SKIP() << "needs a display with a window manager (CI runs Xvfb with openbox)";
