@@ -20,8 +20,8 @@ SlidingCircleButtonLAF::Geometry SlidingCircleButtonLAF::getGeometry (int width,
     constexpr double knobTop = 0.2;     // share of the height above the knob
     constexpr double offKnobLeft = 0.4; // the off knob's left edge, this share from the right
     constexpr double onKnobLeft = 0.1;
-    constexpr int offTextInset = 20;    // the off text stays clear of the knob on the right
-    constexpr int onTextLeft = 13;      // the on text starts right of the knob on the left
+    constexpr int offTextInset = 20; // the off text stays clear of the knob on the right
+    constexpr int onTextLeft = 13;   // the on text starts right of the knob on the left
 
     const auto knobSize = (float) juce::jmin (juce::jmax (width - knobInset, 0), juce::jmax (height - knobInset, 0));
     const auto knobY = (float) (knobTop * height);
@@ -130,9 +130,9 @@ SoloButtonLAF::Geometry SoloButtonLAF::getGeometry (int width, int height)
 {
     constexpr int squareInset = 6;
     constexpr float cupSize = 4.0f;
-    constexpr float cupDrop = 12.0f;       // from the top of the square to the cups
-    constexpr float leftCupOffset = 1.0f;  // the left cup pokes out left of the square
-    constexpr double rightCupInset = 2.7;  // the right cup's left edge, this far inside the square
+    constexpr float cupDrop = 12.0f;      // from the top of the square to the cups
+    constexpr float leftCupOffset = 1.0f; // the left cup pokes out left of the square
+    constexpr double rightCupInset = 2.7; // the right cup's left edge, this far inside the square
 
     Geometry geo;
     const auto side = juce::jmin (width, height) - squareInset;

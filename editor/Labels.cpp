@@ -5,7 +5,7 @@
 
 OnlyTextButtonLAF::Geometry OnlyTextButtonLAF::getGeometry (int width, int height)
 {
-    constexpr float autoTextLift = 5.0f; // the placeholder sits this much higher than a text
+    constexpr float autoTextLift = 5.0f;   // the placeholder sits this much higher than a text
     constexpr float underlineShare = 7.0f; // the underline leaves 1/7 of the width free at each end
 
     Geometry geo;

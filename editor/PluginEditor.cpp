@@ -16,8 +16,8 @@ using namespace Palette;
 
 constexpr juce::uint8 glowAlpha = 0x0d;
 
-constexpr int tempoFieldMaxLength = 3; // 1 to 250 bpm
-constexpr int dragSensitivity = 800;   // pixels for the full range
+constexpr int tempoFieldMaxLength = 3;   // 1 to 250 bpm
+constexpr int dragSensitivity = 800;     // pixels for the full range
 constexpr float levelSkipSteps = 512.0f; // smoother steps skipped per tick
 constexpr float silentDb = -100.0f;
 
@@ -64,19 +64,19 @@ std::unique_ptr<juce::Drawable> drawableFrom (const char* data, int size)
 
 //==============================================================================
 KestruneAudioProcessorEditor::KestruneAudioProcessorEditor (KestruneAudioProcessor& p)
-    : AudioProcessorEditor (&p),
-      sliders { &thresholdSlider, &processingRangeSlider, &driveSlider, &lowEndMakeupSlider,
-                &releaseSyncSlider, &masterOutputSlider, &masterInputSlider },
-      buttons { &bypassButton, &autoGainButton, &distortionBypassButton, &soloButton, &odButton,
-                &attackButton, &releaseButton, &syncButton, &bpmButton, &compBypassButton, &showOutputButton },
-      inputLabel ("Input"),
-      outputLabel ("Output"),
-      labels { &dynamicsLabel, &processingRangeLabel, &harmonicsLabel, &makeupLabel, &attackLabel,
-               &releaseLabel, &inputLabel, &outputLabel, &syncReleaseLabel, &overdriveLabel, &softClippingLabel },
-      audioProcessor (p),
-      bpmTextEditor ({}, 0),
-      logoDrawable (drawableFrom (BinaryData::qelLogoSVG_svg, BinaryData::qelLogoSVG_svgSize)),
-      titleDrawable (drawableFrom (BinaryData::Varnholt_nameSVG_svg, BinaryData::Varnholt_nameSVG_svgSize))
+    : AudioProcessorEditor (&p)
+    , sliders { &thresholdSlider, &processingRangeSlider, &driveSlider, &lowEndMakeupSlider,
+                &releaseSyncSlider, &masterOutputSlider, &masterInputSlider }
+    , buttons { &bypassButton, &autoGainButton, &distortionBypassButton, &soloButton, &odButton,
+                &attackButton, &releaseButton, &syncButton, &bpmButton, &compBypassButton, &showOutputButton }
+    , inputLabel ("Input")
+    , outputLabel ("Output")
+    , labels { &dynamicsLabel, &processingRangeLabel, &harmonicsLabel, &makeupLabel, &attackLabel,
+               &releaseLabel, &inputLabel, &outputLabel, &syncReleaseLabel, &overdriveLabel, &softClippingLabel }
+    , audioProcessor (p)
+    , bpmTextEditor ({}, 0)
+    , logoDrawable (drawableFrom (BinaryData::qelLogoSVG_svg, BinaryData::qelLogoSVG_svgSize))
+    , titleDrawable (drawableFrom (BinaryData::Varnholt_nameSVG_svg, BinaryData::Varnholt_nameSVG_svgSize))
 {
     const auto channels = juce::jmax (0, p.getTotalNumOutputChannels());
     const auto blockSize = juce::jmax (0, p.getBlockSize());
@@ -171,8 +171,8 @@ KestruneAudioProcessorEditor::KestruneAudioProcessorEditor (KestruneAudioProcess
     largeKnobLAF.minMaxTexts = false;
     largeKnobLAF.scaleLabels = false;
 
-    for (auto* knob : std::initializer_list<juce::Slider*>{ &thresholdSlider, &driveSlider, &masterInputSlider,
-                                                            &masterOutputSlider, &lowEndMakeupSlider, &releaseSyncSlider })
+    for (auto* knob : std::initializer_list<juce::Slider*> { &thresholdSlider, &driveSlider, &masterInputSlider,
+                                                             &masterOutputSlider, &lowEndMakeupSlider, &releaseSyncSlider })
         knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
 
     processingRangeSlider.setSliderStyle (juce::Slider::LinearHorizontal);
@@ -279,25 +279,26 @@ namespace
 struct Grid
 {
     explicit Grid (juce::Rectangle<int> bounds)
-        : W (bounds.getWidth()), H (bounds.getHeight())
+        : W (bounds.getWidth())
+        , H (bounds.getHeight())
     {
     }
 
     const int W, H;
-    const int s = W / 10;                   // side column width
-    const int t = H / 11;                   // top strip height
-    const int b = H / 13;                   // bottom strip height
-    const int M = H - b - t;                // middle area height
-    const int f = (int) (0.17 * H);         // foot of each side column
-    const int hb = H / 6;                   // header band height
-    const int C = W - 2 * s;                // centre area width
-    const int lh = C / 2;                   // left body half width
-    const int rh = C - lh;                  // right body half width
-    const int yb = t + hb;                  // top of the body
-    const int B = M - hb;                   // body height
-    const int kb = B - H / 6;               // body height less a further header band
-    const int u = lh / 6;                   // small control width
-    const int v = lh / 12;                  // small control height
+    const int s = W / 10;                            // side column width
+    const int t = H / 11;                            // top strip height
+    const int b = H / 13;                            // bottom strip height
+    const int M = H - b - t;                         // middle area height
+    const int f = (int) (0.17 * H);                  // foot of each side column
+    const int hb = H / 6;                            // header band height
+    const int C = W - 2 * s;                         // centre area width
+    const int lh = C / 2;                            // left body half width
+    const int rh = C - lh;                           // right body half width
+    const int yb = t + hb;                           // top of the body
+    const int B = M - hb;                            // body height
+    const int kb = B - H / 6;                        // body height less a further header band
+    const int u = lh / 6;                            // small control width
+    const int v = lh / 12;                           // small control height
     const int p = juce::jmin (hb, (int) (hb / 2.5)); // range title height
 };
 } // namespace

@@ -17,8 +17,8 @@
 #include <memory>
 
 class KestruneAudioProcessorEditor : public juce::AudioProcessorEditor
-                                   , public juce::Timer
-                                   , public juce::Button::Listener
+    , public juce::Timer
+    , public juce::Button::Listener
 {
 public:
     explicit KestruneAudioProcessorEditor (KestruneAudioProcessor& p);
@@ -59,8 +59,8 @@ private:
     /** What the controls show: the knobs' values and the switches' states. */
     struct ControlStates
     {
-        std::array<double, 7> values{};
-        std::array<bool, 11> toggles{};
+        std::array<double, 7> values {};
+        std::array<bool, 11> toggles {};
         bool operator== (const ControlStates& other) const { return values == other.values && toggles == other.toggles; }
     };
 

@@ -8,34 +8,34 @@
 
 namespace
 {
-    constexpr auto centredFlags = juce::Justification::centred; // knob texts and scale labels, centred both ways
-    constexpr float darkening = 0.5f;                             // state colour from the ring colour
-    constexpr float thumbDarkening = 0.3f;
+constexpr auto centredFlags = juce::Justification::centred; // knob texts and scale labels, centred both ways
+constexpr float darkening = 0.5f;                           // state colour from the ring colour
+constexpr float thumbDarkening = 0.3f;
 
-    bool isHorizontalStyle (juce::Slider::SliderStyle style)
-    {
-        return style == juce::Slider::LinearHorizontal
-            || style == juce::Slider::LinearBar
-            || style == juce::Slider::TwoValueHorizontal
-            || style == juce::Slider::ThreeValueHorizontal;
-    }
+bool isHorizontalStyle (juce::Slider::SliderStyle style)
+{
+    return style == juce::Slider::LinearHorizontal
+           || style == juce::Slider::LinearBar
+           || style == juce::Slider::TwoValueHorizontal
+           || style == juce::Slider::ThreeValueHorizontal;
+}
 
-    const juce::StringPairArray& noteNameTable()
+const juce::StringPairArray& noteNameTable()
+{
+    // The release-sync choices are multiples of a sixteenth note; the knob shows note values.
+    static const auto table = []
     {
-        // The release-sync choices are multiples of a sixteenth note; the knob shows note values.
-        static const auto table = []
-        {
-            juce::StringPairArray names;
-            names.set ("0.5", "1/32");
-            names.set ("1", "1/16");
-            names.set ("2", "1/8");
-            names.set ("4", "1/4");
-            names.set ("8", "1/2");
-            names.set ("16", "1");
-            return names;
-        }();
-        return table;
-    }
+        juce::StringPairArray names;
+        names.set ("0.5", "1/32");
+        names.set ("1", "1/16");
+        names.set ("2", "1/8");
+        names.set ("4", "1/4");
+        names.set ("8", "1/2");
+        names.set ("16", "1");
+        return names;
+    }();
+    return table;
+}
 } // namespace
 
 //==============================================================================
@@ -114,7 +114,7 @@ std::vector<SliderText> GeneralSliderLAF::getRangeTexts (juce::Slider& slider, i
 }
 
 std::vector<SliderText> GeneralSliderLAF::getScaleLabels (juce::Slider& slider, int x, int y, int width, int height,
-                                                         float rotaryStartAngle, float rotaryEndAngle) const
+                                                          float rotaryStartAngle, float rotaryEndAngle) const
 {
     constexpr float labelInset = 6.0f;
     constexpr float labelFontHeight = 9.5f;
@@ -204,7 +204,8 @@ void GeneralSliderLAF::drawRotarySlider (juce::Graphics& g, int x, int y, int wi
 
     const auto k = getKnobGeometry (x, y, width, height, sliderPosProportional, rotaryStartAngle, rotaryEndAngle);
 
-    const auto circle = [&k] (float r) { return juce::Rectangle<float> (k.centre.x - r, k.centre.y - r, 2.0f * r, 2.0f * r); };
+    const auto circle = [&k] (float r)
+    { return juce::Rectangle<float> (k.centre.x - r, k.centre.y - r, 2.0f * r, 2.0f * r); };
 
     g.setColour (juce::Colours::black);
     g.fillEllipse (circle (k.bodyRadii[0]));
@@ -348,8 +349,8 @@ GlowingSliderLAF::Geometry GlowingSliderLAF::getGeometry (juce::Rectangle<float>
     // A track without width has nothing to map onto, so its bar keeps its minimum width.
     const auto trackWidth = geo.track.getWidth();
     geo.barEnd = trackWidth > 0.0f
-                   ? geo.inner.getX() + (sliderPos - valueOffset - geo.track.getX()) * geo.inner.getWidth() / trackWidth
-                   : 0.0f;
+                     ? geo.inner.getX() + (sliderPos - valueOffset - geo.track.getX()) * geo.inner.getWidth() / trackWidth
+                     : 0.0f;
 
     if (! std::isfinite (geo.barEnd))
         geo.barEnd = 0.0f;

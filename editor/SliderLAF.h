@@ -65,9 +65,9 @@ public:
     /** `accentColour` darkened while enabled, `disabledColour` otherwise. */
     juce::Colour getThumbColour (const juce::Slider& slider) const;
 
-    static const juce::Colour rangeTextColour; // whitesmoke, half transparent
+    static const juce::Colour rangeTextColour;  // whitesmoke, half transparent
     static const juce::Colour scaleLabelColour; // whitesmoke, 70 % opaque
-    static const juce::Colour ringTrackColour; // black at alpha 0x1a
+    static const juce::Colour ringTrackColour;  // black at alpha 0x1a
     static const juce::Colour faceColour;
 
     int scaleJustification = juce::Justification::right;

@@ -23,14 +23,16 @@ void GainReductionComputer::setAttackTime (float attackTimeMs)
 {
     attackTime = attackTimeMs / 1000.0f;
     const auto rate = (float) sampleRate;
-    alphaAttack = lastAttackCoefficient.get ({ rate, attackTime }, [&] { return coefficientFor (rate, attackTime); });
+    alphaAttack = lastAttackCoefficient.get ({ rate, attackTime }, [&]
+                                             { return coefficientFor (rate, attackTime); });
 }
 
 void GainReductionComputer::setReleaseTime (float releaseTimeMs)
 {
     releaseTime = releaseTimeMs / 1000.0f;
     const auto rate = (float) sampleRate;
-    alphaRelease = lastReleaseCoefficient.get ({ rate, releaseTime }, [&] { return coefficientFor (rate, releaseTime); });
+    alphaRelease = lastReleaseCoefficient.get ({ rate, releaseTime }, [&]
+                                               { return coefficientFor (rate, releaseTime); });
 }
 
 void GainReductionComputer::setKnee (float kneeWidthDb)

@@ -40,7 +40,7 @@ struct Published
 };
 
 /** Every parameter in layout order: the version hint of each is its position here, counted from 1. */
-inline constexpr Published inLayoutOrder[]{
+inline constexpr Published inLayoutOrder[] {
     { masterInput, "Master Input" },
     { bypass, "Bypass" },
     { makeup, "Makeup" },

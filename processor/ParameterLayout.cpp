@@ -15,7 +15,7 @@ std::unique_ptr<Parameter> makeParameter (const char* parameterId, Arguments&&..
     const auto* entry = ParameterIDs::find (parameterId);
     jassert (entry != nullptr); // only the table's own constants are passed in below
 
-    return std::make_unique<Parameter> (juce::ParameterID{ entry->id, ParameterIDs::versionHint (*entry) },
+    return std::make_unique<Parameter> (juce::ParameterID { entry->id, ParameterIDs::versionHint (*entry) },
                                         entry->name, std::forward<Arguments> (arguments)...);
 }
 } // namespace

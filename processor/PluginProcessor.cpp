@@ -29,7 +29,7 @@ constexpr int largestProcessedBlock = 8192;
 
 constexpr float thresholdRangeDb = -60.0f; // "threshold" 0..100 onto 0..-60 dB
 constexpr float thresholdParameterRange = 100.0f;
-constexpr float compressorRatio = 4.0f;    // the curve's ratio; "ratio" only feeds the make-up estimate
+constexpr float compressorRatio = 4.0f; // the curve's ratio; "ratio" only feeds the make-up estimate
 constexpr float fastAttackMs = 1.2f;
 constexpr float fastAttackKneeDb = 12.0f;
 constexpr float slowAttackMs = 20.0f;
@@ -231,7 +231,8 @@ void KestruneAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buf
     const auto gainFor = [] (LastResult<1>& last, float levelDb)
     {
         // At or below -100 dB the gain is 0.
-        return last.get ({ levelDb }, [levelDb] { return juce::Decibels::decibelsToGain (levelDb); });
+        return last.get ({ levelDb }, [levelDb]
+                         { return juce::Decibels::decibelsToGain (levelDb); });
     };
 
     inputGain.setGainLinear (gainFor (lastInputGain, masterInputParam->get()));
@@ -279,7 +280,8 @@ void KestruneAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buf
     {
         const auto ratio = compressor.ratioParam->get();
         const std::array<float, 4> inputs { computer.attackTime, computer.releaseTime, computer.threshold, ratio };
-        return lastAutomaticMakeupDb.get (inputs, [&] { return automaticMakeupDb (inputs[0], inputs[1], inputs[2], inputs[3]); });
+        return lastAutomaticMakeupDb.get (inputs, [&]
+                                          { return automaticMakeupDb (inputs[0], inputs[1], inputs[2], inputs[3]); });
     };
 
     const auto makeupDb = compressorRuns && compressor.makeupParam->get() ? automaticMakeup() : lowEndMakeupParam->get();

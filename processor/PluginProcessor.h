@@ -131,7 +131,7 @@ private:
     LastResult<1> lastInputGain, lastOutputGain, lastManualMakeupGain, lastMakeupGain;
     LastResult<4> lastAutomaticMakeupDb;
 
-    int preparedBlockSize = 0;             // 0 until a usable prepareToPlay: blocks then come out silent
+    int preparedBlockSize = 0; // 0 until a usable prepareToPlay: blocks then come out silent
     int preparedChannels = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneAudioProcessor)

@@ -145,7 +145,8 @@ void SimpleCompressor::updateReleaseTime (juce::AudioPlayHead* playHead, juce::A
 
     // The choice texts are counts of sixteenth notes ("0.5" ... "16").
     const auto sixteenths = lastSixteenths.get ({ (float) releaseSync->getIndex() },
-                                                [releaseSync] { return releaseSync->getCurrentChoiceName().getFloatValue(); });
+                                                [releaseSync]
+                                                { return releaseSync->getCurrentChoiceName().getFloatValue(); });
     releaseMs = releaseMs * (sixteenths * quarterNotesPerSixteenth);
     gainReductionComputer.setReleaseTime (releaseMs);
 }

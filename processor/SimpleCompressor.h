@@ -96,7 +96,7 @@ private:
     // The gains that the band split left in side-chain channel 1 for the next process() call
     // (0: none), and the gain computer's pass that gave them.
     int splitGainsLength = 0;
-    VectorKernels::GainComputerPass splitPass{};
+    VectorKernels::GainComputerPass splitPass {};
 
     // Message thread only (updateBpmField). The field shows a rounded text for the exact tempo
     // it stands for, so that an untouched text hands back the exact tempo; the tempo last

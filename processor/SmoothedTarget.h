@@ -18,7 +18,7 @@ inline bool nearlyEqual (float a, float b) noexcept
 {
     const auto difference = std::abs (a - b);
     return difference <= std::numeric_limits<float>::min()
-        || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+           || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
 }
 
 /** Sets a ramped target unless it equals the present target within tolerance. JUCE 7.0.5's

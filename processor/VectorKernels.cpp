@@ -602,6 +602,9 @@ HWY_EXPORT (WarmUp);
 HWY_EXPORT (CrossoverPair);
 HWY_EXPORT (CrossoverCompressor);
 
+// clang-format takes the dispatch macro for a statement of its own and would break each call.
+// clang-format off
+
 void crossoverCompressor (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
                           int numSamples, float* levels, float* gains, GainComputerPass& pass) noexcept
 {
@@ -652,5 +655,6 @@ void overdriveRamp (float* samples, int numSamples, const float* inputDrives, co
     if (numSamples > 0)
         HWY_DYNAMIC_DISPATCH (OverdriveRamp) (samples, numSamples, inputDrives, outputDrives);
 }
+// clang-format on
 } // namespace VectorKernels
 #endif

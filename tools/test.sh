@@ -28,6 +28,10 @@ run_suite() {
         exit \$status"
 }
 
+echo "== Formatting"
+# Every C++ file of ours as .clang-format has it.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --style=file --dry-run -Werror
+
 echo "== Release build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_BUILD_TESTS=ON
 cmake --build build -j "$jobs"

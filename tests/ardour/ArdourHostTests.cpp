@@ -32,7 +32,7 @@ struct ProcessRun
 };
 
 /** Threshold 60 and drive 40 as Ardour sets them: normalised values of the 0 to 100 ranges. */
-const juce::StringArray engagedSettings{ "Threshold=0.6", "Drive=0.4" };
+const juce::StringArray engagedSettings { "Threshold=0.6", "Drive=0.4" };
 
 juce::AudioBuffer<float> readWav (const juce::File& file)
 {
@@ -185,12 +185,12 @@ protected:
         in time: `timeout` stops the process and what it started. */
     ProcessRun run (const juce::StringArray& command) const
     {
-        juce::StringArray arguments{ "timeout", "--kill-after=10", juce::String (processSeconds), "env",
-                                     "HOME=" + home().getFullPathName(),
-                                     "XDG_CONFIG_HOME=" + home().getChildFile (".config").getFullPathName(),
-                                     "XDG_CACHE_HOME=" + home().getChildFile (".cache").getFullPathName(),
-                                     "XDG_DATA_HOME=" + home().getChildFile (".local/share").getFullPathName(),
-                                     "VST3_PATH=" + bundle().getParentDirectory().getFullPathName() };
+        juce::StringArray arguments { "timeout", "--kill-after=10", juce::String (processSeconds), "env",
+                                      "HOME=" + home().getFullPathName(),
+                                      "XDG_CONFIG_HOME=" + home().getChildFile (".config").getFullPathName(),
+                                      "XDG_CACHE_HOME=" + home().getChildFile (".cache").getFullPathName(),
+                                      "XDG_DATA_HOME=" + home().getChildFile (".local/share").getFullPathName(),
+                                      "VST3_PATH=" + bundle().getParentDirectory().getFullPathName() };
         arguments.addArray (command);
 
         juce::ChildProcess process;
@@ -214,9 +214,9 @@ protected:
     /** Builds a session with one track (see ArdourSession.lua) and returns the script's output. */
     ProcessRun build (const juce::String& name, int channels, bool strictIo, bool withPlugin, const juce::StringArray& settings = {}) const
     {
-        juce::StringArray command{ ardourLua.getFullPathName(), VARNHOLT_ARDOUR_SESSION_SCRIPT, "build",
-                                   sessionFolder (name).getFullPathName(), name, juce::String (channels),
-                                   strictIo ? "1" : "0", withPlugin ? "1" : "0" };
+        juce::StringArray command { ardourLua.getFullPathName(), VARNHOLT_ARDOUR_SESSION_SCRIPT, "build",
+                                    sessionFolder (name).getFullPathName(), name, juce::String (channels),
+                                    strictIo ? "1" : "0", withPlugin ? "1" : "0" };
         command.addArray (settings);
         return run (command);
     }
@@ -278,7 +278,7 @@ protected:
         const auto region = [&] (juce::XmlElement& parent, const juce::String& regionName, bool wholeFile)
         {
             auto* element = parent.createNewChildElement ("Region");
-            const std::pair<const char*, juce::String> attributes[]{
+            const std::pair<const char*, juce::String> attributes[] {
                 { "name", regionName },
                 { "muted", "0" },
                 { "opaque", "1" },
@@ -402,10 +402,10 @@ TEST_F (Ardour, ScannerFindsTheBundleAndArdourSeesItsParameters)
     EXPECT_EQ (found, juce::StringArray (module().getFullPathName())) << "Ardour knows one Varnholt, the built one";
 
     // The 22 parameters in host order, then the wrapper's own Bypass.
-    const char* labels[]{ "Master Input", "Bypass", "Makeup", "Solo", "Sync", "Manual", "Compressor Bypass", "Attack",
-                          "Release", "Threshold", "Ratio", "LowPassComp", "LowEndMakeup", "Bpm", "DistortionBypass",
-                          "Drive", "OD", "SoftClip", "Saturation", "ReleaseSync", "Master Output", "Show Output",
-                          "Bypass" };
+    const char* labels[] { "Master Input", "Bypass", "Makeup", "Solo", "Sync", "Manual", "Compressor Bypass", "Attack",
+                           "Release", "Threshold", "Ratio", "LowPassComp", "LowEndMakeup", "Bpm", "DistortionBypass",
+                           "Drive", "OD", "SoftClip", "Saturation", "ReleaseSync", "Master Output", "Show Output",
+                           "Bypass" };
     const auto parameters = parametersIn (built.output);
     ASSERT_EQ (parameters.size(), std::size (labels)) << built.output;
 
@@ -466,12 +466,12 @@ TEST_F (Ardour, MonoTrackWithStrictIoIsTheMonoProcessingOfTheTrack)
 TEST_F (Ardour, ReopensASessionWithTheValuesItWasSavedWith)
 {
     // Threshold 60, drive 40, soft clip, release of four sixteenths, solo, crossover near 100 Hz.
-    const juce::StringArray settings{ "Threshold=0.6", "Drive=0.4", "OD=0", "ReleaseSync=0.6", "Solo=1", "LowPassComp=0.3" };
+    const juce::StringArray settings { "Threshold=0.6", "Drive=0.4", "OD=0", "ReleaseSync=0.6", "Solo=1", "LowPassComp=0.3" };
     const auto built = build ("reopened", 1, true, true, settings);
     ASSERT_EQ (built.exitCode, 0) << built.output;
     const auto saved = parametersIn (built.output);
 
-    const std::pair<int, double> expected[]{ { 9, 0.6 }, { 15, 0.4 }, { 16, 0.0 }, { 19, 0.6 }, { 3, 1.0 }, { 11, 0.3 } };
+    const std::pair<int, double> expected[] { { 9, 0.6 }, { 15, 0.4 }, { 16, 0.0 }, { 19, 0.6 }, { 3, 1.0 }, { 11, 0.3 } };
 
     for (const auto& [index, value] : expected)
         EXPECT_NEAR (saved.at (index).value, value, 1.0e-4) << saved.at (index).label;

@@ -12,38 +12,38 @@ using namespace ImageChecks;
 
 namespace
 {
-    const juce::Colour disabledColour { 0xff504b43 };
-    const juce::Colour switchOn { 0xffa0e7e5 };
-    const juce::Colour switchOff { 0xff9684a1 };
-    const juce::Colour grey { 0x99808080 }; // an unlit symbol
+const juce::Colour disabledColour { 0xff504b43 };
+const juce::Colour switchOn { 0xffa0e7e5 };
+const juce::Colour switchOff { 0xff9684a1 };
+const juce::Colour grey { 0x99808080 }; // an unlit symbol
 
-    juce::Image renderButton (juce::LookAndFeel& laf, int width, int height, bool on, bool enabled = true,
-                              const juce::String& text = {})
-    {
-        juce::ToggleButton button (text);
-        button.setToggleState (on, juce::dontSendNotification);
-        button.setLookAndFeel (&laf);
-        auto image = renderInParent (button, width, height, enabled);
-        button.setLookAndFeel (nullptr);
-        return image;
-    }
+juce::Image renderButton (juce::LookAndFeel& laf, int width, int height, bool on, bool enabled = true,
+                          const juce::String& text = {})
+{
+    juce::ToggleButton button (text);
+    button.setToggleState (on, juce::dontSendNotification);
+    button.setLookAndFeel (&laf);
+    auto image = renderInParent (button, width, height, enabled);
+    button.setLookAndFeel (nullptr);
+    return image;
+}
 
-    void expectRectNear (juce::Rectangle<float> actual, juce::Rectangle<float> expected, const juce::String& what)
-    {
-        constexpr float tolerance = 1.0e-5f;
-        EXPECT_NEAR (actual.getX(), expected.getX(), tolerance) << what;
-        EXPECT_NEAR (actual.getY(), expected.getY(), tolerance) << what;
-        EXPECT_NEAR (actual.getWidth(), expected.getWidth(), tolerance) << what;
-        EXPECT_NEAR (actual.getHeight(), expected.getHeight(), tolerance) << what;
-    }
+void expectRectNear (juce::Rectangle<float> actual, juce::Rectangle<float> expected, const juce::String& what)
+{
+    constexpr float tolerance = 1.0e-5f;
+    EXPECT_NEAR (actual.getX(), expected.getX(), tolerance) << what;
+    EXPECT_NEAR (actual.getY(), expected.getY(), tolerance) << what;
+    EXPECT_NEAR (actual.getWidth(), expected.getWidth(), tolerance) << what;
+    EXPECT_NEAR (actual.getHeight(), expected.getHeight(), tolerance) << what;
+}
 
-    void configureSwitch (SlidingCircleButtonLAF& laf, const char* offText = "Slow", const char* onText = "Fast")
-    {
-        laf.setOffStateText (offText);
-        laf.setOnStateText (onText);
-        laf.onColour = switchOn;
-        laf.offColour = switchOff;
-    }
+void configureSwitch (SlidingCircleButtonLAF& laf, const char* offText = "Slow", const char* onText = "Fast")
+{
+    laf.setOffStateText (offText);
+    laf.setOnStateText (onText);
+    laf.onColour = switchOn;
+    laf.offColour = switchOff;
+}
 } // namespace
 
 //==============================================================================
@@ -61,7 +61,7 @@ TEST (SlideSwitchLAF, GeometryAtTheEditorsSizes)
         { 55, 23, true, { 5.5f, 4.6f, 15.0f, 15.0f }, { 13.0f, 0.0f, 42.0f, 23.0f } },
         { 46, 23, false, { 27.6f, 4.6f, 15.0f, 15.0f }, { 0.0f, 0.0f, 26.0f, 23.0f } },
         { 46, 23, true, { 4.6f, 4.6f, 15.0f, 15.0f }, { 13.0f, 0.0f, 33.0f, 23.0f } },
-        { 40, 8, false, { 24.0f, 1.6f, 0.0f, 0.0f }, { 0.0f, 0.0f, 20.0f, 8.0f } },   // too low for a knob
+        { 40, 8, false, { 24.0f, 1.6f, 0.0f, 0.0f }, { 0.0f, 0.0f, 20.0f, 8.0f } },    // too low for a knob
         { 20, 23, false, { 12.0f, 4.6f, 12.0f, 12.0f }, { 0.0f, 0.0f, 0.0f, 23.0f } }, // no room for the off text
         { 10, 23, true, { 1.0f, 4.6f, 2.0f, 2.0f }, { 13.0f, 0.0f, 0.0f, 23.0f } },
     };
@@ -102,7 +102,8 @@ TEST (SlideSwitchLAF, ColoursByStateAndKnobPosition)
 
         // The knob is a solid disc of 15 px at its place; the other place holds at most text.
         const juce::Rectangle<int> rightKnob (33, 5, 15, 15), leftKnob (6, 5, 15, 15);
-        const auto solid = [&] (juce::Rectangle<int> r) { return countColour (image, r, c.knob, 2); };
+        const auto solid = [&] (juce::Rectangle<int> r)
+        { return countColour (image, r, c.knob, 2); };
         EXPECT_GT (solid (c.on ? leftKnob : rightKnob), 150) << what;
         EXPECT_LT (solid (c.on ? rightKnob : leftKnob), 60) << what;
 

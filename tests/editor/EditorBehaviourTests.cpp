@@ -39,10 +39,25 @@ void paintOnce (juce::Component& editor)
 }
 
 const char* const allControls[] {
-    "thresholdSlider", "masterOutputSlider", "masterInputSlider", "processingRangeSlider", "driveSlider",
-    "lowEndMakeupSlider", "releaseSyncSlider", "bypassButton", "autoGainButton", "distortionBypassButton",
-    "compBypassButton", "soloButton", "syncButton", "bpmButton", "attackButton", "releaseButton", "odButton",
-    "showOutputButton", "bpmTextEditor",
+    "thresholdSlider",
+    "masterOutputSlider",
+    "masterInputSlider",
+    "processingRangeSlider",
+    "driveSlider",
+    "lowEndMakeupSlider",
+    "releaseSyncSlider",
+    "bypassButton",
+    "autoGainButton",
+    "distortionBypassButton",
+    "compBypassButton",
+    "soloButton",
+    "syncButton",
+    "bpmButton",
+    "attackButton",
+    "releaseButton",
+    "odButton",
+    "showOutputButton",
+    "bpmTextEditor",
 };
 
 const char* const switchIds[] { "bypass", "compBypass", "distortionBypass", "sync", "manual", "makeup" };
@@ -54,8 +69,8 @@ TEST (EditorBehaviour, SwitchStatesEnableControlsAndPickTheListenedLabels)
     struct Row
     {
         const char* name;
-        std::set<juce::String> on;       // of the six switches; the others are off
-        std::set<juce::String> disabled; // every other control is enabled
+        std::set<juce::String> on;         // of the six switches; the others are off
+        std::set<juce::String> disabled;   // every other control is enabled
         std::optional<bool> autoGainShown; // none: left as it was
         bool listensToSyncRelease;
         bool listensToShaperLabels;
@@ -68,9 +83,9 @@ TEST (EditorBehaviour, SwitchStatesEnableControlsAndPickTheListenedLabels)
                                                 "attackButton", "releaseButton", "odButton", "showOutputButton",
                                                 "bpmTextEditor" };
     // Auto Gain shows off and takes no clicks while the compressor is bypassed.
-    const std::set<juce::String> compressorLocked{ "thresholdSlider", "attackButton", "syncButton", "bpmButton",
-                                                   "releaseButton", "releaseSyncSlider", "bpmTextEditor",
-                                                   "autoGainButton" };
+    const std::set<juce::String> compressorLocked { "thresholdSlider", "attackButton", "syncButton", "bpmButton",
+                                                    "releaseButton", "releaseSyncSlider", "bpmTextEditor",
+                                                    "autoGainButton" };
 
     const Row rows[] {
         { "all off", {}, { "releaseSyncSlider", "bpmTextEditor" }, false, true, true },
@@ -80,11 +95,13 @@ TEST (EditorBehaviour, SwitchStatesEnableControlsAndPickTheListenedLabels)
         { "sync over manual", { "sync", "manual" }, { "bpmButton", "releaseButton", "bpmTextEditor" }, false, true, true },
         { "compressor bypassed", { "compBypass", "makeup", "sync" }, compressorLocked, false, false, true },
         { "shaper bypassed", { "distortionBypass" }, { "releaseSyncSlider", "bpmTextEditor", "odButton", "driveSlider" }, false, true, false },
-        { "both sections bypassed", { "compBypass", "distortionBypass", "manual" },
-          [&] { auto s = compressorLocked; s.insert ("odButton"); s.insert ("driveSlider"); return s; }(), false, false, false },
+        { "both sections bypassed", { "compBypass", "distortionBypass", "manual" }, [&]
+          { auto s = compressorLocked; s.insert ("odButton"); s.insert ("driveSlider"); return s; }(),
+          false,
+          false,
+          false },
         { "bypassed", { "bypass", "makeup" }, allButBypass, std::nullopt, true, false },
-        { "bypassed over everything", { "bypass", "compBypass", "distortionBypass", "sync", "manual", "makeup" },
-          allButBypass, std::nullopt, true, false },
+        { "bypassed over everything", { "bypass", "compBypass", "distortionBypass", "sync", "manual", "makeup" }, allButBypass, std::nullopt, true, false },
     };
 
     for (const auto& row : rows)
@@ -146,7 +163,8 @@ TEST (EditorBehaviour, HostChangeFromAnotherThreadReachesTheEditorOnTheMessageTh
     rig.open();
     ASSERT_TRUE (rig.ui().component ("thresholdSlider").isEnabled());
 
-    std::thread host ([&] { setParameter (rig.processor, "compBypass", 1.0f); });
+    std::thread host ([&]
+                      { setParameter (rig.processor, "compBypass", 1.0f); });
     host.join();
     pumpMessages();
 
@@ -154,7 +172,8 @@ TEST (EditorBehaviour, HostChangeFromAnotherThreadReachesTheEditorOnTheMessageTh
     EXPECT_FALSE (rig.ui().component ("thresholdSlider").isEnabled());
     EXPECT_FALSE (rig.ui().button ("autoGainButton").getToggleState());
 
-    std::thread automation ([&] { setParameter (rig.processor, "distortionBypass", 1.0f); });
+    std::thread automation ([&]
+                            { setParameter (rig.processor, "distortionBypass", 1.0f); });
     automation.join();
     pumpMessages();
 
@@ -210,7 +229,7 @@ TEST (EditorBehaviour, AutoGainClicksNeverChangeMakeupBehindItsDisplay)
         bool shownAfter;
     };
 
-    const Case cases[]{
+    const Case cases[] {
         { 1.0f, 0.0f, 0.0f, false }, // was: makeup written as 1 while the switch still showed off
         { 1.0f, 1.0f, 1.0f, false },
         { 0.0f, 0.0f, 1.0f, true }, // with the compressor running a click toggles as usual
@@ -273,7 +292,7 @@ TEST (EditorBehaviour, LabelPressesActOncePerPress)
         { "overdriveLabel", 1.0f, 0.0f, 1, 2 }, // already on: nothing sent
         { "softClippingLabel", 0.0f, 0.0f, 2, 2 },
         { "softClippingLabel", 0.0f, 0.0f, 2, 2 },
-        { "dynamicsLabel", 0.0f, 0.0f, 2, 2 },   // not a shortcut
+        { "dynamicsLabel", 0.0f, 0.0f, 2, 2 }, // not a shortcut
         { "syncReleaseLabel", 0.0f, 1.0f, 2, 3 },
     };
 
@@ -300,7 +319,7 @@ TEST (EditorBehaviour, HostValuesNearZeroDecibelsStayWhileTheEditorIsOpen)
     };
 
     // Automation, a restored state or the host's generic controls: none of them snaps.
-    const Value values[]{
+    const Value values[] {
         { "masterInput", 0.5f },
         { "masterInput", -0.99f },
         { "masterOutput", -0.7f }, // hidden while "showOutput" is on
@@ -368,7 +387,7 @@ TEST (EditorBehaviour, GesturesOnTheGainKnobsEndingNearZeroDecibelsLandOnIt)
 
     const auto pixelsPerDb = [] (float rangeDb)
     { return 800.0f / rangeDb; };
-    const Gesture gestures[]{
+    const Gesture gestures[] {
         { "masterInputSlider", "masterInput", 0.0f, Gesture::drag, 0.6f * pixelsPerDb (24.0f), 0.0f },
         { "masterInputSlider", "masterInput", 0.0f, Gesture::drag, -0.6f * pixelsPerDb (24.0f), 0.0f },
         { "masterInputSlider", "masterInput", 0.0f, Gesture::drag, 3.0f * pixelsPerDb (24.0f), 3.0f },
@@ -567,13 +586,14 @@ TEST (EditorMeters, SnapshotsMapToTheBarsByChannel)
         std::array<float, 4> expected;
     };
 
-    const auto dB = [] (float gain) { return juce::Decibels::gainToDecibels (gain, -100.0f); };
+    const auto dB = [] (float gain)
+    { return juce::Decibels::gainToDecibels (gain, -100.0f); };
 
     const Snapshot cases[] {
         { { 0.5f, 1.0f }, { 2.0f, 0.00001f }, false, { dB (0.5f), 0.0f, dB (2.0f), -100.0f } },
-        { { 0.5f }, { 0.25f, 1.0f }, false, { dB (0.5f), dB (0.5f), 0.0f, 0.0f } }, // mono input: loudest output on both
+        { { 0.5f }, { 0.25f, 1.0f }, false, { dB (0.5f), dB (0.5f), 0.0f, 0.0f } },          // mono input: loudest output on both
         { { 0.5f, 0.25f }, { 0.5f }, false, { dB (0.5f), dB (0.25f), dB (0.5f), -100.0f } }, // a missing channel is silent
-        { { 0.5f, 0.5f }, { 0.5f, 0.5f }, true, { -100.0f, -100.0f, -100.0f, -100.0f } },  // marked cleared
+        { { 0.5f, 0.5f }, { 0.5f, 0.5f }, true, { -100.0f, -100.0f, -100.0f, -100.0f } },    // marked cleared
         { { 0.000001f, 0.0f }, {}, false, { -100.0f, -100.0f, -100.0f, -100.0f } },
     };
 

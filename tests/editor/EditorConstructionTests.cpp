@@ -82,17 +82,26 @@ TEST (EditorConstruction, EveryControlShowsItsParametersValueAtOnce)
     };
 
     const Bound knobs[] {
-        { "masterInputSlider", "masterInput", -5.0f }, { "thresholdSlider", "threshold", 40.0f },
-        { "processingRangeSlider", "lowPassComp", 120.0f }, { "lowEndMakeupSlider", "lowEndMakeup", -4.0f },
-        { "driveSlider", "drive", 61.5f }, { "releaseSyncSlider", "releaseSync", 4.0f },
+        { "masterInputSlider", "masterInput", -5.0f },
+        { "thresholdSlider", "threshold", 40.0f },
+        { "processingRangeSlider", "lowPassComp", 120.0f },
+        { "lowEndMakeupSlider", "lowEndMakeup", -4.0f },
+        { "driveSlider", "drive", 61.5f },
+        { "releaseSyncSlider", "releaseSync", 4.0f },
         { "masterOutputSlider", "masterOutput", 3.0f },
     };
 
     const Bound switches[] {
-        { "bypassButton", "bypass", 1.0f }, { "compBypassButton", "compBypass", 1.0f },
-        { "distortionBypassButton", "distortionBypass", 1.0f }, { "soloButton", "solo", 1.0f },
-        { "syncButton", "sync", 1.0f }, { "bpmButton", "manual", 1.0f }, { "attackButton", "Attack", 0.0f },
-        { "releaseButton", "Release", 0.0f }, { "odButton", "od", 0.0f }, { "showOutputButton", "showOutput", 0.0f },
+        { "bypassButton", "bypass", 1.0f },
+        { "compBypassButton", "compBypass", 1.0f },
+        { "distortionBypassButton", "distortionBypass", 1.0f },
+        { "soloButton", "solo", 1.0f },
+        { "syncButton", "sync", 1.0f },
+        { "bpmButton", "manual", 1.0f },
+        { "attackButton", "Attack", 0.0f },
+        { "releaseButton", "Release", 0.0f },
+        { "odButton", "od", 0.0f },
+        { "showOutputButton", "showOutput", 0.0f },
         { "autoGainButton", "makeup", 0.0f },
     };
 
@@ -123,14 +132,24 @@ TEST (EditorConstruction, EveryControlShowsItsParametersValueAtOnce)
 TEST (EditorConstruction, ControlsUseTheirLookAndFeels)
 {
     const std::pair<const char*, const char*> table[] {
-        { "thresholdSlider", "largeKnobLAF" }, { "driveSlider", "largeKnobLAF" },
-        { "masterInputSlider", "smallKnobLAF" }, { "masterOutputSlider", "smallKnobLAF" },
-        { "lowEndMakeupSlider", "smallKnobLAF" }, { "releaseSyncSlider", "noteKnobLAF" },
-        { "processingRangeSlider", "glowingSliderLAF" }, { "bypassButton", "powerButtonLAF" },
-        { "compBypassButton", "powerButtonLAF" }, { "distortionBypassButton", "powerButtonLAF" },
-        { "soloButton", "soloButtonLAF" }, { "autoGainButton", "boxedTextLAF" }, { "syncButton", "boxedTextLAF" },
-        { "bpmButton", "bpmTextLAF" }, { "showOutputButton", "underlinedTextLAF" },
-        { "attackButton", "attackSwitchLAF" }, { "releaseButton", "releaseSwitchLAF" }, { "odButton", "odSwitchLAF" },
+        { "thresholdSlider", "largeKnobLAF" },
+        { "driveSlider", "largeKnobLAF" },
+        { "masterInputSlider", "smallKnobLAF" },
+        { "masterOutputSlider", "smallKnobLAF" },
+        { "lowEndMakeupSlider", "smallKnobLAF" },
+        { "releaseSyncSlider", "noteKnobLAF" },
+        { "processingRangeSlider", "glowingSliderLAF" },
+        { "bypassButton", "powerButtonLAF" },
+        { "compBypassButton", "powerButtonLAF" },
+        { "distortionBypassButton", "powerButtonLAF" },
+        { "soloButton", "soloButtonLAF" },
+        { "autoGainButton", "boxedTextLAF" },
+        { "syncButton", "boxedTextLAF" },
+        { "bpmButton", "bpmTextLAF" },
+        { "showOutputButton", "underlinedTextLAF" },
+        { "attackButton", "attackSwitchLAF" },
+        { "releaseButton", "releaseSwitchLAF" },
+        { "odButton", "odSwitchLAF" },
     };
 
     EditorRig rig;
@@ -165,10 +184,13 @@ TEST (EditorConstruction, LabelsCarryTheirTextsAndFonts)
     };
 
     const LabelCase cases[] {
-        { "dynamicsLabel", "DYNAMICS", 18.0f, false, 0xffa3a3a3 }, { "harmonicsLabel", "HARMONICS", 18.0f, false, 0xffa3a3a3 },
+        { "dynamicsLabel", "DYNAMICS", 18.0f, false, 0xffa3a3a3 },
+        { "harmonicsLabel", "HARMONICS", 18.0f, false, 0xffa3a3a3 },
         { "processingRangeLabel", "Processing Range", 20.0f, false, 0xffa3a3a3 },
-        { "makeupLabel", "Makeup", 13.0f, true, 0xffa3a3a3 }, { "inputLabel", "Input", 13.0f, true, 0xffa3a3a3 },
-        { "outputLabel", "Output", 13.0f, true, 0xffa3a3a3 }, { "attackLabel", "Attack", 13.0f, false, 0xff808080 },
+        { "makeupLabel", "Makeup", 13.0f, true, 0xffa3a3a3 },
+        { "inputLabel", "Input", 13.0f, true, 0xffa3a3a3 },
+        { "outputLabel", "Output", 13.0f, true, 0xffa3a3a3 },
+        { "attackLabel", "Attack", 13.0f, false, 0xff808080 },
         { "releaseLabel", "Release", 13.0f, false, 0xff808080 },
         { "syncReleaseLabel", "Sync Release", 14.0f, true, 0xffa3a3a3 },
         { "overdriveLabel", "Overdrive", 14.0f, true, 0xffa3a3a3 },
@@ -217,12 +239,12 @@ TEST (EditorConstruction, TheTempoFieldShowsTheSavedBpmAndTakesAtMostThreeDigits
     };
 
     const Typing typing[] {
-        { "120", "4", "120" },     // a fourth character is refused
-        { "", "9x", "9" },         // a non-digit is refused
+        { "120", "4", "120" }, // a fourth character is refused
+        { "", "9x", "9" },     // a non-digit is refused
         { "", "-5", "5" },
         { "", "1.5", "15" },
         { "", "12345", "123" },
-        { "", "\xc2\xbd", "" },    // a non-ASCII character
+        { "", "\xc2\xbd", "" }, // a non-ASCII character
         { "8", " 7 ", "87" },
     };
 

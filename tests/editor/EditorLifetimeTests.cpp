@@ -21,7 +21,7 @@ TEST (EditorLifetime, OpensAndClosesManyTimesWhileAudioRuns)
     std::atomic<bool> finite { true };
 
     std::thread audio ([&]
-    {
+                       {
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
         auto phase = 0.0;
@@ -40,8 +40,7 @@ TEST (EditorLifetime, OpensAndClosesManyTimesWhileAudioRuns)
 
             ++blocks;
             std::this_thread::yield();
-        }
-    });
+        } });
 
     // Meters that moved before the test ticked an editor itself prove that its own timer ran.
     int openingsWithOwnTicks = 0;
@@ -103,11 +102,10 @@ TEST (EditorLifetime, ClosingWhileParameterChangesAreQueuedIsSafe)
         // Host changes from another thread queue async updates for the attachments; the
         // editor goes before they are delivered.
         std::thread host ([&]
-        {
+                          {
             setParameter (rig.processor, "compBypass", (float) (i % 2));
             setParameter (rig.processor, "masterInput", 0.5f);
-            setParameter (rig.processor, "od", (float) ((i / 2) % 2));
-        });
+            setParameter (rig.processor, "od", (float) ((i / 2) % 2)); });
         host.join();
 
         Render::renderComponent (*rig.editor, 700, 500);
@@ -128,7 +126,7 @@ TEST (EditorLifetime, PreparationOnAHostThreadWhileTheTimerTicksIsSafe)
     std::atomic<bool> running { true };
 
     std::thread host ([&]
-    {
+                      {
         const int sizes[] { 64, 512, 2048, 17 };
 
         for (int i = 0; running; ++i)
@@ -142,8 +140,7 @@ TEST (EditorLifetime, PreparationOnAHostThreadWhileTheTimerTicksIsSafe)
             block.setSample (0, 0, 0.5f);
             juce::MidiBuffer midi;
             rig.processor.processBlock (block, midi); // a block at the new size, as after any preparation
-        }
-    });
+        } });
 
     for (int tick = 0; tick < 400; ++tick)
         rig.editor->timerCallback();

@@ -74,8 +74,14 @@ TEST (EditorPaint, BackgroundRegionsHaveTheirColours)
         EXPECT_TRUE (colourNear (image.getPixelAt (s.at.x, s.at.y), s.expected, 3)) << s.region;
 
     // The drawings lie on the black strip in translucent white.
-    EXPECT_GT (countPixels (image, { 15, 15, 70, 20 }, [] (juce::Colour c) { return c.getBrightness() > 0.5f; }), 20) << "logo";
-    EXPECT_GT (countPixels (image, { 14, 14, 672, 17 }, [] (juce::Colour c) { return c.getBrightness() > 0.5f; }), 50) << "title";
+    EXPECT_GT (countPixels (image, { 15, 15, 70, 20 }, [] (juce::Colour c)
+                            { return c.getBrightness() > 0.5f; }),
+               20)
+        << "logo";
+    EXPECT_GT (countPixels (image, { 14, 14, 672, 17 }, [] (juce::Colour c)
+                            { return c.getBrightness() > 0.5f; }),
+               50)
+        << "title";
 }
 
 TEST (EditorPaint, TheSelectorLineTowardsTheChosenShaperIsLit)
@@ -163,7 +169,7 @@ TEST (EditorPaint, RedrawsFromItsTimerOnlyWhatChanged)
         bool meterRedrawn, windowRedrawn;
     };
 
-    const Step steps[]{
+    const Step steps[] {
         { "ticks with a new level", [&]
           {
               for (int block = 0; block < 8; ++block) // the input gain ramps up from 0 over the first blocks

@@ -25,21 +25,10 @@ class EditorInspector
 {
 public:
     explicit EditorInspector (KestruneAudioProcessorEditor& e)
-        : editor (e),
-          sliders { { "thresholdSlider", &e.thresholdSlider }, { "masterOutputSlider", &e.masterOutputSlider },
-                    { "masterInputSlider", &e.masterInputSlider }, { "processingRangeSlider", &e.processingRangeSlider },
-                    { "driveSlider", &e.driveSlider }, { "lowEndMakeupSlider", &e.lowEndMakeupSlider },
-                    { "releaseSyncSlider", &e.releaseSyncSlider } },
-          buttons { { "bypassButton", &e.bypassButton }, { "autoGainButton", &e.autoGainButton },
-                    { "distortionBypassButton", &e.distortionBypassButton }, { "compBypassButton", &e.compBypassButton },
-                    { "soloButton", &e.soloButton }, { "syncButton", &e.syncButton }, { "bpmButton", &e.bpmButton },
-                    { "attackButton", &e.attackButton }, { "releaseButton", &e.releaseButton }, { "odButton", &e.odButton },
-                    { "showOutputButton", &e.showOutputButton } },
-          labels { { "dynamicsLabel", &e.dynamicsLabel }, { "inputLabel", &e.inputLabel }, { "outputLabel", &e.outputLabel },
-                   { "processingRangeLabel", &e.processingRangeLabel }, { "harmonicsLabel", &e.harmonicsLabel },
-                   { "makeupLabel", &e.makeupLabel }, { "attackLabel", &e.attackLabel }, { "releaseLabel", &e.releaseLabel },
-                   { "syncReleaseLabel", &e.syncReleaseLabel }, { "overdriveLabel", &e.overdriveLabel },
-                   { "softClippingLabel", &e.softClippingLabel } }
+        : editor (e)
+        , sliders { { "thresholdSlider", &e.thresholdSlider }, { "masterOutputSlider", &e.masterOutputSlider }, { "masterInputSlider", &e.masterInputSlider }, { "processingRangeSlider", &e.processingRangeSlider }, { "driveSlider", &e.driveSlider }, { "lowEndMakeupSlider", &e.lowEndMakeupSlider }, { "releaseSyncSlider", &e.releaseSyncSlider } }
+        , buttons { { "bypassButton", &e.bypassButton }, { "autoGainButton", &e.autoGainButton }, { "distortionBypassButton", &e.distortionBypassButton }, { "compBypassButton", &e.compBypassButton }, { "soloButton", &e.soloButton }, { "syncButton", &e.syncButton }, { "bpmButton", &e.bpmButton }, { "attackButton", &e.attackButton }, { "releaseButton", &e.releaseButton }, { "odButton", &e.odButton }, { "showOutputButton", &e.showOutputButton } }
+        , labels { { "dynamicsLabel", &e.dynamicsLabel }, { "inputLabel", &e.inputLabel }, { "outputLabel", &e.outputLabel }, { "processingRangeLabel", &e.processingRangeLabel }, { "harmonicsLabel", &e.harmonicsLabel }, { "makeupLabel", &e.makeupLabel }, { "attackLabel", &e.attackLabel }, { "releaseLabel", &e.releaseLabel }, { "syncReleaseLabel", &e.syncReleaseLabel }, { "overdriveLabel", &e.overdriveLabel }, { "softClippingLabel", &e.softClippingLabel } }
     {
     }
 
@@ -82,12 +71,18 @@ public:
     juce::LookAndFeel* lookAndFeelNamed (const juce::String& name) const
     {
         const std::map<juce::String, juce::LookAndFeel*> all {
-            { "largeKnobLAF", &editor.largeKnobLAF }, { "smallKnobLAF", &editor.smallKnobLAF },
-            { "noteKnobLAF", &editor.noteKnobLAF }, { "attackSwitchLAF", &editor.attackSwitchLAF },
-            { "releaseSwitchLAF", &editor.releaseSwitchLAF }, { "odSwitchLAF", &editor.odSwitchLAF },
-            { "boxedTextLAF", &editor.boxedTextLAF }, { "underlinedTextLAF", &editor.underlinedTextLAF },
-            { "bpmTextLAF", &editor.bpmTextLAF }, { "soloButtonLAF", &editor.soloButtonLAF },
-            { "powerButtonLAF", &editor.powerButtonLAF }, { "glowingSliderLAF", &editor.glowingSliderLAF },
+            { "largeKnobLAF", &editor.largeKnobLAF },
+            { "smallKnobLAF", &editor.smallKnobLAF },
+            { "noteKnobLAF", &editor.noteKnobLAF },
+            { "attackSwitchLAF", &editor.attackSwitchLAF },
+            { "releaseSwitchLAF", &editor.releaseSwitchLAF },
+            { "odSwitchLAF", &editor.odSwitchLAF },
+            { "boxedTextLAF", &editor.boxedTextLAF },
+            { "underlinedTextLAF", &editor.underlinedTextLAF },
+            { "bpmTextLAF", &editor.bpmTextLAF },
+            { "soloButtonLAF", &editor.soloButtonLAF },
+            { "powerButtonLAF", &editor.powerButtonLAF },
+            { "glowingSliderLAF", &editor.glowingSliderLAF },
         };
         return all.at (name);
     }
@@ -223,7 +218,10 @@ struct EditorRig : PreparedProcessor
     std::unique_ptr<KestruneAudioProcessorEditor> editor;
     std::unique_ptr<EditorInspector> inspector;
 
-    explicit EditorRig (int channels = 2, bool prepare = true) : PreparedProcessor (channels, prepare) {}
+    explicit EditorRig (int channels = 2, bool prepare = true)
+        : PreparedProcessor (channels, prepare)
+    {
+    }
 
     ~EditorRig()
     {
@@ -257,7 +255,8 @@ struct EditorRig : PreparedProcessor
 class OnDesktop
 {
 public:
-    explicit OnDesktop (juce::Component& c) : component (c)
+    explicit OnDesktop (juce::Component& c)
+        : component (c)
     {
         component.setVisible (true);
         component.addToDesktop (0);
@@ -318,7 +317,7 @@ public:
         ASSERT_NE (peer, nullptr);
 
         const auto position = component.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
-        juce::MouseWheelDetails details{};
+        juce::MouseWheelDetails details {};
         details.deltaY = deltaY;
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, {},
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 10);

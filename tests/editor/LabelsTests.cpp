@@ -11,33 +11,33 @@ using namespace ImageChecks;
 
 namespace
 {
-    juce::Image renderButton (OnlyTextButtonLAF& laf, int width, int height, bool on, bool enabled,
-                              const juce::String& text)
-    {
-        juce::ToggleButton button (text);
-        button.setToggleState (on, juce::dontSendNotification);
-        button.setLookAndFeel (&laf);
-        auto image = renderInParent (button, width, height, enabled);
-        button.setLookAndFeel (nullptr);
-        return image;
-    }
+juce::Image renderButton (OnlyTextButtonLAF& laf, int width, int height, bool on, bool enabled,
+                          const juce::String& text)
+{
+    juce::ToggleButton button (text);
+    button.setToggleState (on, juce::dontSendNotification);
+    button.setLookAndFeel (&laf);
+    auto image = renderInParent (button, width, height, enabled);
+    button.setLookAndFeel (nullptr);
+    return image;
+}
 
-    /** The mean row of the painted pixels. */
-    float paintedCentreY (const juce::Image& image)
-    {
-        double sum = 0.0;
-        auto count = 0;
+/** The mean row of the painted pixels. */
+float paintedCentreY (const juce::Image& image)
+{
+    double sum = 0.0;
+    auto count = 0;
 
-        for (auto y = 0; y < image.getHeight(); ++y)
-            for (auto x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y).getAlpha() > 0x80)
-                {
-                    sum += y;
-                    ++count;
-                }
+    for (auto y = 0; y < image.getHeight(); ++y)
+        for (auto x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0x80)
+            {
+                sum += y;
+                ++count;
+            }
 
-        return count > 0 ? (float) (sum / count) : -1.0f;
-    }
+    return count > 0 ? (float) (sum / count) : -1.0f;
+}
 } // namespace
 
 TEST (TextButtonLAF, Geometry)
@@ -81,7 +81,10 @@ TEST (TextButtonLAF, ColourOfEachState)
         const auto image = renderButton (laf, 65, 23, c.on, c.enabled, "Show Out");
         EXPECT_TRUE (hueNear (image.getPixelAt (1, 11), c.colour, 3)) << what << ": box";
         EXPECT_TRUE (hueNear (image.getPixelAt (32, 22), c.colour, 3)) << what << ": underline";
-        EXPECT_GT (countPixels (image, { 4, 4, 57, 15 }, [&] (juce::Colour p) { return p.getAlpha() >= 0x80 && rgbDistance (p, c.colour) <= 3; }), 10) << what << ": text";
+        EXPECT_GT (countPixels (image, { 4, 4, 57, 15 }, [&] (juce::Colour p)
+                                { return p.getAlpha() >= 0x80 && rgbDistance (p, c.colour) <= 3; }),
+                   10)
+            << what << ": text";
     }
 }
 

@@ -12,46 +12,46 @@ using namespace ImageChecks;
 
 namespace
 {
-    const juce::Colour editorBarColour { 0xffa0e7e5 };
-    const juce::Colour editorPanelColour { 0xff1a1a1a };
+const juce::Colour editorBarColour { 0xffa0e7e5 };
+const juce::Colour editorPanelColour { 0xff1a1a1a };
 
-    /** A panel configured as the editor configures its meters, colours set before bounds. */
-    struct EditorMeter
+/** A panel configured as the editor configures its meters, colours set before bounds. */
+struct EditorMeter
+{
+    explicit EditorMeter (bool withGainReduction)
     {
-        explicit EditorMeter (bool withGainReduction)
+        meter.showGainReduction = withGainReduction;
+        meter.panelColour = editorPanelColour;
+
+        for (auto* bar : { &meter.leftBar, &meter.rightBar })
         {
-            meter.showGainReduction = withGainReduction;
-            meter.panelColour = editorPanelColour;
-
-            for (auto* bar : { &meter.leftBar, &meter.rightBar })
-            {
-                bar->showPeak = true;
-                bar->barColour = editorBarColour;
-                bar->backgroundColour = editorPanelColour;
-            }
+            bar->showPeak = true;
+            bar->barColour = editorBarColour;
+            bar->backgroundColour = editorPanelColour;
         }
-
-        juce::Image render (int width = 70, int height = 332)
-        {
-            return Render::renderComponent (meter, width, height);
-        }
-
-        Gui::Meter meter;
-    };
-
-    void expectRectNear (juce::Rectangle<float> actual, juce::Rectangle<float> expected, const char* what)
-    {
-        constexpr float tolerance = 1.0e-4f;
-        EXPECT_NEAR (actual.getX(), expected.getX(), tolerance) << what;
-        EXPECT_NEAR (actual.getY(), expected.getY(), tolerance) << what;
-        EXPECT_NEAR (actual.getWidth(), expected.getWidth(), tolerance) << what;
-        EXPECT_NEAR (actual.getHeight(), expected.getHeight(), tolerance) << what;
     }
 
-    juce::Rectangle<int> boxAround (juce::Rectangle<float> r)
+    juce::Image render (int width = 70, int height = 332)
     {
-        return r.getSmallestIntegerContainer();
+        return Render::renderComponent (meter, width, height);
     }
+
+    Gui::Meter meter;
+};
+
+void expectRectNear (juce::Rectangle<float> actual, juce::Rectangle<float> expected, const char* what)
+{
+    constexpr float tolerance = 1.0e-4f;
+    EXPECT_NEAR (actual.getX(), expected.getX(), tolerance) << what;
+    EXPECT_NEAR (actual.getY(), expected.getY(), tolerance) << what;
+    EXPECT_NEAR (actual.getWidth(), expected.getWidth(), tolerance) << what;
+    EXPECT_NEAR (actual.getHeight(), expected.getHeight(), tolerance) << what;
+}
+
+juce::Rectangle<int> boxAround (juce::Rectangle<float> r)
+{
+    return r.getSmallestIntegerContainer();
+}
 } // namespace
 
 TEST (MeterLayout, EditorPanelOf70x332)
@@ -194,8 +194,15 @@ TEST (MeterDrawing, ReadoutTexts)
     };
 
     const Case cases[] {
-        { 0.0f, "0" }, { -0.4f, "0" }, { -12.9f, "-12" }, { -59.9f, "-59" }, { -60.0f, "inf" },
-        { -100.0f, "inf" }, { 0.01f, "Clip" }, { 24.0f, "Clip" }, { std::nanf (""), "" },
+        { 0.0f, "0" },
+        { -0.4f, "0" },
+        { -12.9f, "-12" },
+        { -59.9f, "-59" },
+        { -60.0f, "inf" },
+        { -100.0f, "inf" },
+        { 0.01f, "Clip" },
+        { 24.0f, "Clip" },
+        { std::nanf (""), "" },
     };
 
     for (const auto& c : cases)
@@ -220,12 +227,16 @@ TEST (MeterDrawing, ReadoutsShowWhatTheirTextSays)
     EXPECT_FALSE (samePixels (renderLeftReadout (-59.9f), renderLeftReadout (-60.0f)));
 
     // "Clip" in light red, everything else in the text colour.
-    const auto reddish = [] (juce::Colour c) { return c.getRed() > c.getGreen() + 60; };
+    const auto reddish = [] (juce::Colour c)
+    { return c.getRed() > c.getGreen() + 60; };
     const auto clip = renderLeftReadout (0.01f);
     EXPECT_GT (countColour (clip, clip.getBounds(), Gui::Meter::clipTextColour, 40), 0);
     EXPECT_EQ (Gui::Meter::clipTextColour, juce::Colour (0xffff5555));
     EXPECT_EQ (countPixels (renderLeftReadout (-60.0f), clip.getBounds(), reddish), 0);
-    EXPECT_GT (countPixels (renderLeftReadout (-60.0f), clip.getBounds(), [] (juce::Colour c) { return c.getRed() > 0x40; }), 0) << "inf is drawn";
+    EXPECT_GT (countPixels (renderLeftReadout (-60.0f), clip.getBounds(), [] (juce::Colour c)
+                            { return c.getRed() > 0x40; }),
+               0)
+        << "inf is drawn";
 }
 
 TEST (MeterDrawing, MiddleReadoutOnlyWithGainReduction)
@@ -235,7 +246,8 @@ TEST (MeterDrawing, MiddleReadoutOnlyWithGainReduction)
     {
         EditorMeter panel (withGainReduction);
         const auto image = panel.render();
-        return countPixels (image, middle, [] (juce::Colour c) { return rgbDistance (c, editorPanelColour) > 8; });
+        return countPixels (image, middle, [] (juce::Colour c)
+                            { return rgbDistance (c, editorPanelColour) > 8; });
     };
 
     EXPECT_GT (textPixels (true), 0);
@@ -345,8 +357,13 @@ TEST (MeterTimers, LevelPeakHoldsFallsAndResets)
 
     // Hold through tick 29; from tick 30 each tick takes 0.35 ln(peak + 61) dB; reset on tick 90.
     const Row rows[] {
-        { 1, -6.0f, 1 }, { 29, -6.0f, 29 }, { 30, -7.402566f, 30 }, { 31, -8.796092f, 31 },
-        { 90, -60.0f, 0 }, { 91, -60.0f, 1 }, { 200, -60.0f, 20 },
+        { 1, -6.0f, 1 },
+        { 29, -6.0f, 29 },
+        { 30, -7.402566f, 30 },
+        { 31, -8.796092f, 31 },
+        { 90, -60.0f, 0 },
+        { 91, -60.0f, 1 },
+        { 200, -60.0f, 20 },
     };
 
     auto tick = 0;
@@ -414,8 +431,13 @@ TEST (MeterTimers, GainReductionPeakHoldsDecaysAndResets)
     };
 
     const Row rows[] {
-        { 1, -12.0f, 1 }, { 29, -12.0f, 29 }, { 30, -11.4f, 30 }, { 31, -10.83f, 31 },
-        { 149, -12.0f * std::pow (0.95f, 120.0f), 149 }, { 150, 0.0f, 0 }, { 151, 0.0f, 1 },
+        { 1, -12.0f, 1 },
+        { 29, -12.0f, 29 },
+        { 30, -11.4f, 30 },
+        { 31, -10.83f, 31 },
+        { 149, -12.0f * std::pow (0.95f, 120.0f), 149 },
+        { 150, 0.0f, 0 },
+        { 151, 0.0f, 1 },
     };
 
     auto tick = 0;

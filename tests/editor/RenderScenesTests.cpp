@@ -31,7 +31,8 @@ TEST (RenderScenes, EveryStateOfEverySceneDrawsSomething)
             images.push_back (std::move (image));
         }
 
-        const auto allAlike = std::all_of (images.begin(), images.end(), [&] (const juce::Image& i) { return samePixels (i, images.front()); });
+        const auto allAlike = std::all_of (images.begin(), images.end(), [&] (const juce::Image& i)
+                                           { return samePixels (i, images.front()); });
         EXPECT_FALSE (allAlike) << scene.name << ": its states should look different";
     }
 }

@@ -11,77 +11,77 @@ using namespace ImageChecks;
 
 namespace
 {
-    constexpr float tolerance = 1.0e-4f;
-    const juce::Colour stateColour { 0xff6a9a98 }; // the ring colour darkened by 0.5
-    const juce::Colour disabledColour { 0xff504b43 };
+constexpr float tolerance = 1.0e-4f;
+const juce::Colour stateColour { 0xff6a9a98 }; // the ring colour darkened by 0.5
+const juce::Colour disabledColour { 0xff504b43 };
 
-    void expectRectNear (juce::Rectangle<float> actual, juce::Rectangle<float> expected, const char* what)
+void expectRectNear (juce::Rectangle<float> actual, juce::Rectangle<float> expected, const char* what)
+{
+    EXPECT_NEAR (actual.getX(), expected.getX(), tolerance) << what;
+    EXPECT_NEAR (actual.getY(), expected.getY(), tolerance) << what;
+    EXPECT_NEAR (actual.getWidth(), expected.getWidth(), tolerance) << what;
+    EXPECT_NEAR (actual.getHeight(), expected.getHeight(), tolerance) << what;
+}
+
+/** A knob as the editor makes one: rotary, no text box, the framework's default angles. */
+std::unique_ptr<juce::Slider> makeKnob (double minimum, double maximum, double interval, double value)
+{
+    auto slider = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    slider->setRange (minimum, maximum, interval);
+    slider->setValue (value, juce::dontSendNotification);
+    return slider;
+}
+
+/** The release-sync knob: the choice parameter's items as its texts. */
+std::unique_ptr<juce::Slider> makeNoteKnob()
+{
+    auto slider = makeKnob (0.0, 5.0, 1.0, 2.0);
+    slider->textFromValueFunction = [] (double v)
     {
-        EXPECT_NEAR (actual.getX(), expected.getX(), tolerance) << what;
-        EXPECT_NEAR (actual.getY(), expected.getY(), tolerance) << what;
-        EXPECT_NEAR (actual.getWidth(), expected.getWidth(), tolerance) << what;
-        EXPECT_NEAR (actual.getHeight(), expected.getHeight(), tolerance) << what;
-    }
-
-    /** A knob as the editor makes one: rotary, no text box, the framework's default angles. */
-    std::unique_ptr<juce::Slider> makeKnob (double minimum, double maximum, double interval, double value)
-    {
-        auto slider = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
-        slider->setRange (minimum, maximum, interval);
-        slider->setValue (value, juce::dontSendNotification);
-        return slider;
-    }
-
-    /** The release-sync knob: the choice parameter's items as its texts. */
-    std::unique_ptr<juce::Slider> makeNoteKnob()
-    {
-        auto slider = makeKnob (0.0, 5.0, 1.0, 2.0);
-        slider->textFromValueFunction = [] (double v)
-        {
-            static const juce::StringArray items { "0.5", "1", "2", "4", "8", "16" };
-            return items[juce::jlimit (0, items.size() - 1, juce::roundToInt (v))];
-        };
-        return slider;
-    }
-
-    /** Draws with the real look-and-feel and keeps what the slider handed over. */
-    template <typename LAF>
-    struct Recording : public LAF
-    {
-        void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float pos,
-                               float start, float end, juce::Slider& slider) override
-        {
-            area = { x, y, width, height };
-            sliderPos = pos;
-            startAngle = start;
-            endAngle = end;
-            LAF::drawRotarySlider (g, x, y, width, height, pos, start, end, slider);
-        }
-
-        void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float pos,
-                               float minPos, float maxPos, const juce::Slider::SliderStyle style, juce::Slider& slider) override
-        {
-            area = { x, y, width, height };
-            sliderPos = pos;
-            LAF::drawLinearSlider (g, x, y, width, height, pos, minPos, maxPos, style, slider);
-        }
-
-        juce::Rectangle<int> area;
-        float sliderPos = 0.0f, startAngle = 0.0f, endAngle = 0.0f;
+        static const juce::StringArray items { "0.5", "1", "2", "4", "8", "16" };
+        return items[juce::jlimit (0, items.size() - 1, juce::roundToInt (v))];
     };
+    return slider;
+}
 
-    juce::Image renderWith (juce::LookAndFeel& laf, juce::Slider& slider, int width, int height, bool enabled = true)
+/** Draws with the real look-and-feel and keeps what the slider handed over. */
+template <typename LAF>
+struct Recording : public LAF
+{
+    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float pos,
+                           float start, float end, juce::Slider& slider) override
     {
-        slider.setLookAndFeel (&laf);
-        auto image = renderInParent (slider, width, height, enabled);
-        slider.setLookAndFeel (nullptr);
-        return image;
+        area = { x, y, width, height };
+        sliderPos = pos;
+        startAngle = start;
+        endAngle = end;
+        LAF::drawRotarySlider (g, x, y, width, height, pos, start, end, slider);
     }
 
-    juce::Point<int> pixelOf (juce::Point<float> p)
+    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float pos,
+                           float minPos, float maxPos, const juce::Slider::SliderStyle style, juce::Slider& slider) override
     {
-        return { (int) std::floor (p.x), (int) std::floor (p.y) };
+        area = { x, y, width, height };
+        sliderPos = pos;
+        LAF::drawLinearSlider (g, x, y, width, height, pos, minPos, maxPos, style, slider);
     }
+
+    juce::Rectangle<int> area;
+    float sliderPos = 0.0f, startAngle = 0.0f, endAngle = 0.0f;
+};
+
+juce::Image renderWith (juce::LookAndFeel& laf, juce::Slider& slider, int width, int height, bool enabled = true)
+{
+    slider.setLookAndFeel (&laf);
+    auto image = renderInParent (slider, width, height, enabled);
+    slider.setLookAndFeel (nullptr);
+    return image;
+}
+
+juce::Point<int> pixelOf (juce::Point<float> p)
+{
+    return { (int) std::floor (p.x), (int) std::floor (p.y) };
+}
 } // namespace
 
 //==============================================================================
@@ -400,7 +400,7 @@ TEST (GlowingSliderLAF, GeometryOfTheEditorsBar)
     };
 
     const Case cases[] {
-        { 12.0f, -0.951049f, 3.0f, 9.0f },        // range start
+        { 12.0f, -0.951049f, 3.0f, 9.0f },              // range start
         { 237.5238f, 215.1102f, 215.1102f, 221.1102f }, // 200 Hz
         { 298.99f, 273.9974f, 273.9974f, 279.9974f },   // just short of full
         { 298.993f, 274.0f, 274.0f, 280.0f },           // full from here
@@ -464,8 +464,14 @@ TEST (GlowingSliderLAF, BarGlowAndTextsTakeTheDisabledColour)
         const auto textColour = enabled ? juce::Colour (0xff8b8b8b) : disabledColour;
         for (const auto& box : { juce::Rectangle<int> (12, 0, 60, 16), juce::Rectangle<int> (130, 0, 60, 16), juce::Rectangle<int> (248, 0, 60, 16) })
         {
-            EXPECT_GT (countPixels (image, box, [&] (juce::Colour c) { return hueNear (c, textColour, 3); }), 10) << enabled;
-            EXPECT_EQ (countPixels (image, box, [&] (juce::Colour c) { return c.getAlpha() >= 0x80 && rgbDistance (c, textColour) > 3; }), 0) << enabled;
+            EXPECT_GT (countPixels (image, box, [&] (juce::Colour c)
+                                    { return hueNear (c, textColour, 3); }),
+                       10)
+                << enabled;
+            EXPECT_EQ (countPixels (image, box, [&] (juce::Colour c)
+                                    { return c.getAlpha() >= 0x80 && rgbDistance (c, textColour) > 3; }),
+                       0)
+                << enabled;
         }
     }
 }

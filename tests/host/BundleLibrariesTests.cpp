@@ -22,7 +22,7 @@ struct CommandRun
 /** Runs a command from an argument array (never through a shell), in the C locale. */
 CommandRun run (const juce::StringArray& arguments)
 {
-    juce::StringArray command{ "env", "LC_ALL=C" };
+    juce::StringArray command { "env", "LC_ALL=C" };
     command.addArray (arguments);
 
     juce::ChildProcess process;
@@ -64,8 +64,8 @@ juce::String withoutVersion (const juce::String& soname)
     what JUCE's graphics need (FreeType, libpng, libjpeg, zlib). X11 is opened at run time. */
 bool aDesktopHas (const juce::String& soname)
 {
-    static const juce::StringArray libraries{ "libc", "libm", "libstdc++", "libgcc_s", "libpthread", "libdl",
-                                              "librt", "libfreetype", "libpng16", "libjpeg", "libz" };
+    static const juce::StringArray libraries { "libc", "libm", "libstdc++", "libgcc_s", "libpthread", "libdl",
+                                               "librt", "libfreetype", "libpng16", "libjpeg", "libz" };
     const auto name = withoutVersion (soname);
 
     if (libraries.contains (name) || name.startsWith ("ld-linux"))
@@ -103,7 +103,7 @@ protected:
         return libraries;
     }
 
-    const juce::File bundle{ VARNHOLT_BUILT_BUNDLE };
+    const juce::File bundle { VARNHOLT_BUILT_BUNDLE };
     juce::File binaryFolder, plugin, folder;
 };
 
@@ -165,8 +165,8 @@ TEST_F (BundleLibraries, AnInstalledCopyLoadsAndProcessesWithoutTheSystemsHighwa
     const juce::String hideAndRun = "mount --bind \"$1\" \"$2\" && [ ! -s \"$2\" ] && shift 2 && exec \"$@\"";
     const auto withoutSystemHighway = [&] (const juce::StringArray& command)
     {
-        juce::StringArray arguments{ "unshare", "--mount", "--propagation", "private", "sh", "-c", hideAndRun, "sh",
-                                     empty.getFullPathName(), VARNHOLT_SYSTEM_HWY };
+        juce::StringArray arguments { "unshare", "--mount", "--propagation", "private", "sh", "-c", hideAndRun, "sh",
+                                      empty.getFullPathName(), VARNHOLT_SYSTEM_HWY };
         arguments.addArray (command);
         return run (arguments);
     };
@@ -185,9 +185,9 @@ TEST_F (BundleLibraries, AnInstalledCopyLoadsAndProcessesWithoutTheSystemsHighwa
     const auto example = juce::File (VARNHOLT_SOURCE_DIR).getChildFile ("examples/bass-clip.wav").getFullPathName();
     const auto render = [&] (const juce::File& plugInBundle, const juce::String& output, bool hideSystemHighway)
     {
-        const juce::StringArray command{ VARNHOLT_HOST_EXECUTABLE, "--plugin", plugInBundle.getFullPathName(),
-                                         "--set", "threshold=50", "--set", "drive=40",
-                                         example, folder.getChildFile (output).getFullPathName() };
+        const juce::StringArray command { VARNHOLT_HOST_EXECUTABLE, "--plugin", plugInBundle.getFullPathName(),
+                                          "--set", "threshold=50", "--set", "drive=40",
+                                          example, folder.getChildFile (output).getFullPathName() };
         return hideSystemHighway ? withoutSystemHighway (command) : run (command);
     };
 

@@ -21,7 +21,9 @@ class AudioThread
 {
 public:
     explicit AudioThread (juce::AudioPluginInstance& p)
-        : plugin (p), thread ([this] { run(); })
+        : plugin (p)
+        , thread ([this]
+                  { run(); })
     {
     }
 
@@ -97,7 +99,8 @@ TEST (HostedEditor, OpensInARealWindowRunsWithAudioAndClosesCleanly)
 
         auto* messages = juce::MessageManager::getInstance();
         const auto opened = juce::Time::getMillisecondCounter();
-        const auto elapsedMs = [opened] { return juce::Time::getMillisecondCounter() - opened; };
+        const auto elapsedMs = [opened]
+        { return juce::Time::getMillisecondCounter() - opened; };
         const auto blocksAtOpen = audio.blocks.load();
 
         // A value the host sets just off 0 dB stays: only the user's own gestures on the knob
@@ -164,7 +167,7 @@ struct HostSide : juce::AudioProcessorParameter::Listener
     }
 
     juce::AudioProcessor& plugin;
-    std::atomic<int> changes{ 0 }, gestures{ 0 };
+    std::atomic<int> changes { 0 }, gestures { 0 };
     juce::CriticalSection namesLock;
     juce::StringArray names;
 };
@@ -244,7 +247,7 @@ public:
             return;
 
         display = openDisplay (nullptr);
-        int unused[4]{};
+        int unused[4] {};
 
         if (display != nullptr && query (display, unused, unused + 1, unused + 2, unused + 3) == 0)
         {

@@ -51,12 +51,29 @@ struct HostedParameter
 
 // Host order; the VST3 wrapper adds its own "Bypass" after ours.
 const HostedParameter hostedParameters[] = {
-    { "Master Input", "0.00" }, { "Bypass", "Off" }, { "Makeup", "On" }, { "Solo", "Off" },
-    { "Sync", "Off" }, { "Manual", "Off" }, { "Compressor Bypass", "Off" }, { "Attack", "On" },
-    { "Release", "On" }, { "Threshold", "0.00" }, { "Ratio", "4.00" }, { "LowPassComp", "200" },
-    { "LowEndMakeup", "0.0" }, { "Bpm", "120" }, { "DistortionBypass", "Off" }, { "Drive", "0.00" },
-    { "OD", "On" }, { "SoftClip", "Off" }, { "Saturation", "Off" }, { "ReleaseSync", "2" },
-    { "Master Output", "0.00" }, { "Show Output", "On" }, { "Bypass", "Off" },
+    { "Master Input", "0.00" },
+    { "Bypass", "Off" },
+    { "Makeup", "On" },
+    { "Solo", "Off" },
+    { "Sync", "Off" },
+    { "Manual", "Off" },
+    { "Compressor Bypass", "Off" },
+    { "Attack", "On" },
+    { "Release", "On" },
+    { "Threshold", "0.00" },
+    { "Ratio", "4.00" },
+    { "LowPassComp", "200" },
+    { "LowEndMakeup", "0.0" },
+    { "Bpm", "120" },
+    { "DistortionBypass", "Off" },
+    { "Drive", "0.00" },
+    { "OD", "On" },
+    { "SoftClip", "Off" },
+    { "Saturation", "Off" },
+    { "ReleaseSync", "2" },
+    { "Master Output", "0.00" },
+    { "Show Output", "On" },
+    { "Bypass", "Off" },
 };
 
 TEST (HostedPlugin, ExposesTheParametersInOrderWithTheWrappersBypassLast)
@@ -100,7 +117,11 @@ TEST (HostedPlugin, StateSavedFromOneInstanceRestoresIntoAnother)
     ASSERT_NE (destination, nullptr);
 
     const std::pair<const char*, float> changes[] = {
-        { "Threshold", 0.4225f }, { "Drive", 0.615f }, { "OD", 0.0f }, { "ReleaseSync", 0.8f }, { "Solo", 1.0f },
+        { "Threshold", 0.4225f },
+        { "Drive", 0.615f },
+        { "OD", 0.0f },
+        { "ReleaseSync", 0.8f },
+        { "Solo", 1.0f },
     };
 
     for (const auto& [name, value] : changes)

@@ -366,8 +366,7 @@ TEST_F (OfflineHost, TheSyncedReleaseFollowsTheHostTempo)
     juce::AudioBuffer<float> burst (1, (int) ((burstSeconds + tailSeconds) * sampleRate));
 
     for (int i = 0; i < burst.getNumSamples(); ++i)
-        burst.setSample (0, i, (float) ((i < burstSeconds * sampleRate ? loud : quiet)
-                                        * std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate)));
+        burst.setSample (0, i, (float) ((i < burstSeconds * sampleRate ? loud : quiet) * std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate)));
 
     const auto input = inFolder ("burst.wav");
     writeWav (input, burst, sampleRate, 32);

@@ -84,7 +84,7 @@ TEST (Vst3Arrangement, StereoInMonoOutIsRefusedAndTheBusesStayAsTheyWere)
         Vst::SpeakerArrangement before;
     };
 
-    const Case cases[]{ { "from stereo", Vst::SpeakerArr::kStereo }, { "from mono", Vst::SpeakerArr::kMono } };
+    const Case cases[] { { "from stereo", Vst::SpeakerArr::kStereo }, { "from mono", Vst::SpeakerArr::kMono } };
 
     for (const auto& c : cases)
     {
@@ -122,21 +122,21 @@ TEST (Vst3Arrangement, ArdoursMonoTrackGetsTheMonoProcessingOnItsFirstOutput)
     ASSERT_EQ (raw.setArrangement (Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo), kResultTrue);
     raw.setArrangement (Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kMono);
 
-    Vst::ProcessSetup setup{ Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
     ASSERT_EQ (raw.processor->setupProcessing (setup), kResultOk);
     ASSERT_EQ (raw.component->setActive (true), kResultOk);
     raw.processor->setProcessing (true);
 
     juce::AudioBuffer<float> input (2, blockSize), output (2, blockSize), expected (1, blockSize);
-    float* inputChannels[]{ input.getWritePointer (0), input.getWritePointer (1) };
-    float* outputChannels[]{ output.getWritePointer (0), output.getWritePointer (1) };
-    Vst::AudioBusBuffers inputBus{}, outputBus{};
+    float* inputChannels[] { input.getWritePointer (0), input.getWritePointer (1) };
+    float* outputChannels[] { output.getWritePointer (0), output.getWritePointer (1) };
+    Vst::AudioBusBuffers inputBus {}, outputBus {};
     inputBus.numChannels = 2;
     inputBus.channelBuffers32 = inputChannels;
     outputBus.numChannels = 2;
     outputBus.channelBuffers32 = outputChannels;
 
-    Vst::ProcessData data{};
+    Vst::ProcessData data {};
     data.processMode = Vst::kRealtime;
     data.symbolicSampleSize = Vst::kSample32;
     data.numSamples = blockSize;

@@ -417,8 +417,7 @@ TEST (BlockChain, RepreparingAtAnotherSizeKeepsWorking)
 TEST (BlockChain, HostileBlocksRatesTempiAndAutomationGiveFiniteOutput)
 {
     const double rates[] = { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
-    const juce::Optional<double> tempi[] = { 120.0, 0.0, -90.0, std::numeric_limits<double>::quiet_NaN(),
-                                             std::numeric_limits<double>::infinity(), 1.0e-30, 1.0e30, {} };
+    const juce::Optional<double> tempi[] = { 120.0, 0.0, -90.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1.0e-30, 1.0e30, {} };
     juce::Random random (2024);
 
     for (auto rate : rates)

@@ -205,7 +205,7 @@ TEST_F (CompressorFixture, GainsFromTheBandSplitCountOnlyOnceProcessTakesThem)
     // The fast path computes the gains inside the band split; the gain computer must not move on
     // until process() takes them, since in a block in which the compressor does not run it must
     // keep its state and its meter reading.
-    const juce::dsp::ProcessSpec spec{ rate, 512, 2 };
+    const juce::dsp::ProcessSpec spec { rate, 512, 2 };
     LinkwitzRileyCrossover crossover;
     crossover.prepare (spec);
     crossover.setCutoffFrequency (120.0f);
@@ -277,8 +277,8 @@ TEST_F (ReleaseFixture, SyncFollowsTheHostTempoInSixteenths)
     const Case cases[] = {
         { 0.0f, 120.0, 0.0625f }, // "0.5": a thirty-second note
         { 1.0f, 120.0, 0.125f },
-        { 3.0f, 120.0, 0.5f },    // "4": a quarter note
-        { 5.0f, 120.0, 2.0f },    // "16": a whole note
+        { 3.0f, 120.0, 0.5f }, // "4": a quarter note
+        { 5.0f, 120.0, 2.0f }, // "16": a whole note
         { 2.0f, 90.0, 1.0f / 3.0f },
         { 3.0f, 97.5, 60.0f / 97.5f },
     };
@@ -399,7 +399,8 @@ TEST_F (ReleaseFixture, ReleaseSwitchGivesFixedTimesAndLeavesTheTempoReleaseAlon
 }
 
 //==============================================================================
-struct BpmFieldFixture : ::testing::Test, juce::AudioProcessorParameter::Listener
+struct BpmFieldFixture : ::testing::Test
+    , juce::AudioProcessorParameter::Listener
 {
     KestruneAudioProcessor processor;
     juce::TextEditor field;
@@ -448,7 +449,7 @@ TEST_F (BpmFieldFixture, TypedTempoIsWrittenToBpmOnceInsideAGesture)
     // after it tell the host nothing.
     ASSERT_EQ (notifications.size(), 1u);
     EXPECT_EQ (notifications.front(), (90.0f - 1.0f) / 249.0f);
-    EXPECT_EQ (gestures, (std::vector<bool>{ true, false }));
+    EXPECT_EQ (gestures, (std::vector<bool> { true, false }));
 
     // A field that shows the parameter's own value writes nothing either.
     notifications.clear();

@@ -115,7 +115,7 @@ private:
 
     std::mt19937 random;
     double signalRate;
-    std::uniform_real_distribution<float> uniform{ -1.0f, 1.0f };
+    std::uniform_real_distribution<float> uniform { -1.0f, 1.0f };
     int remaining = 0, kind = 0;
     float level = 0.0f, balance = 1.0f;
     double phase = 0.0, increment = 0.0;
@@ -132,8 +132,8 @@ struct Variant
     const char* name;
     std::vector<Setting> settings;
     int channels = 2;
-    bool automateDrive = false; // a new drive every few blocks: the ramp runs often
-    std::vector<const char*> automated{}; // every few blocks one of these takes a random value
+    bool automateDrive = false;            // a new drive every few blocks: the ramp runs often
+    std::vector<const char*> automated {}; // every few blocks one of these takes a random value
     double rate = sampleRate;
     bool hostTempoChanges = false; // a play head whose tempo changes every few blocks
     bool unusableInput = false;    // now and then a block with NaN, an infinity or a huge sample
@@ -201,7 +201,7 @@ struct Pair
 
 const std::vector<Variant>& variants()
 {
-    static const std::vector<Variant> all{
+    static const std::vector<Variant> all {
         { "default", {} },
         { "default mono", {}, 1 },
         { "overdrive, fast attack, soft knee",
@@ -308,7 +308,7 @@ Worst runVariant (const Variant& variant, const std::vector<int>& blockSizes, lo
 TEST (FastPathAgreement, LongRandomSignalsInEverySetting)
 {
     constexpr long long seconds = 20;
-    const std::vector<int> blockSizes{ 512, 64, 1, 4096, 33, 256, 17, 1000, 2048, 7 };
+    const std::vector<int> blockSizes { 512, 64, 1, 4096, 33, 256, 17, 1000, 2048, 7 };
     auto seed = 1u;
 
     for (const auto& variant : variants())
@@ -354,8 +354,8 @@ void checkGainComputerAtItsEdges()
 
     // Levels that reach the special cases: silence, subnormals, the smallest normal, exact powers
     // of ten, 0 dBFS and beyond, and the knee's edges around -30 dB.
-    std::vector<float> levels{ 0.0f, 1.0e-40f, std::numeric_limits<float>::min(), 1.0e-3f, 0.01f, 0.1f, 1.0f, 10.0f, 1.0e30f,
-                               0.0158489f, 0.0316228f, 0.0630957f };
+    std::vector<float> levels { 0.0f, 1.0e-40f, std::numeric_limits<float>::min(), 1.0e-3f, 0.01f, 0.1f, 1.0f, 10.0f, 1.0e30f,
+                                0.0158489f, 0.0316228f, 0.0630957f };
     std::mt19937 random (3);
 
     while (levels.size() < 20000)
@@ -502,7 +502,7 @@ void checkCrossoverAgainstJuceFilters()
             for (int channel = 0; channel < numChannels; ++channel)
                 for (int i = 0; i < blockSize; ++i)
                     identical = identical && low.getSample (channel, i) == expectedLow.getSample (channel, i)
-                             && high.getSample (channel, i) == expectedHigh.getSample (channel, i);
+                                && high.getSample (channel, i) == expectedHigh.getSample (channel, i);
         }
 
         EXPECT_TRUE (identical) << numChannels << " channels";
@@ -532,12 +532,11 @@ TEST (FastPathAgreement, WholeChainOnEveryInstructionSet)
     const std::vector<int> blockSizes { 512, 1, 64, 4096, 17 };
 
     onEveryInstructionSet ([&]
-    {
+                           {
         for (const auto& variant : variants())
         {
             const auto worst = runVariant (variant, blockSizes, seconds * (long long) variant.rate, 21u);
             EXPECT_LE (worst.error, tolerance) << variant.name << ": " << worst;
-        }
-    });
+        } });
 }
 } // namespace

@@ -77,7 +77,9 @@ struct Rig
     juce::MidiBuffer midi;
 
     explicit Rig (double rate = 48000.0, int block = 512, int numChannels = 2)
-        : sampleRate (rate), blockSize (block), channels (numChannels)
+        : sampleRate (rate)
+        , blockSize (block)
+        , channels (numChannels)
     {
         if (numChannels == 1)
         {

@@ -17,21 +17,21 @@
 #include <mutex>
 #include <thread>
 #ifdef VARNHOLT_TRACE_ALLOCATIONS
- #include <execinfo.h>
+#include <execinfo.h>
 #endif
 
 #if defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  #define VARNHOLT_SANITIZED_BUILD 1
- #endif
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VARNHOLT_SANITIZED_BUILD 1
+#endif
 #endif
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define VARNHOLT_SANITIZED_BUILD 1
+#define VARNHOLT_SANITIZED_BUILD 1
 #endif
 
 #if defined(__GLIBC__) && ! defined(VARNHOLT_SANITIZED_BUILD)
- #define VARNHOLT_COUNTS_ALLOCATIONS 1
+#define VARNHOLT_COUNTS_ALLOCATIONS 1
 #include <malloc.h> // memalign, which the interposed family below includes
 
 namespace
@@ -56,53 +56,53 @@ void noteAllocation() noexcept
 
 extern "C"
 {
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-void __libc_free (void*);
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+    void __libc_free (void*);
 
-void* malloc (size_t size)
-{
-    noteAllocation();
-    return __libc_malloc (size);
-}
+    void* malloc (size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
 
-void* calloc (size_t count, size_t size)
-{
-    noteAllocation();
-    return __libc_calloc (count, size);
-}
+    void* calloc (size_t count, size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc (count, size);
+    }
 
-void* realloc (void* pointer, size_t size)
-{
-    noteAllocation();
-    return __libc_realloc (pointer, size);
-}
+    void* realloc (void* pointer, size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc (pointer, size);
+    }
 
-void* memalign (size_t alignment, size_t size)
-{
-    noteAllocation();
-    return __libc_memalign (alignment, size);
-}
+    void* memalign (size_t alignment, size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
 
-void* aligned_alloc (size_t alignment, size_t size)
-{
-    noteAllocation();
-    return __libc_memalign (alignment, size);
-}
+    void* aligned_alloc (size_t alignment, size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
 
-int posix_memalign (void** result, size_t alignment, size_t size)
-{
-    noteAllocation();
-    *result = __libc_memalign (alignment, size);
-    return *result != nullptr ? 0 : 12; // ENOMEM
-}
+    int posix_memalign (void** result, size_t alignment, size_t size)
+    {
+        noteAllocation();
+        *result = __libc_memalign (alignment, size);
+        return *result != nullptr ? 0 : 12; // ENOMEM
+    }
 
-void free (void* pointer)
-{
-    __libc_free (pointer);
-}
+    void free (void* pointer)
+    {
+        __libc_free (pointer);
+    }
 }
 #endif
 
@@ -122,7 +122,10 @@ struct AllocationCounter
 
     long count() const { return allocationsOnThisThread; }
 #else
-    long count() const { return 0; }
+    long count() const
+    {
+        return 0;
+    }
 #endif
 };
 
@@ -204,7 +207,7 @@ TEST (Threads, AudioEditorAndHostThreadsSideBySide)
     std::atomic<int> blocksDone { 0 };
 
     std::thread audio ([&]
-    {
+                       {
         juce::Random random (11);
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
@@ -220,11 +223,10 @@ TEST (Threads, AudioEditorAndHostThreadsSideBySide)
                 processor.processBlock (buffer, midi);
                 ++blocksDone;
             }
-        }
-    });
+        } });
 
     std::thread host ([&]
-    {
+                      {
         juce::Random random (12);
         juce::MemoryBlock state;
 
@@ -242,8 +244,7 @@ TEST (Threads, AudioEditorAndHostThreadsSideBySide)
             }
 
             std::this_thread::yield();
-        }
-    });
+        } });
 
     // This thread is the message thread: it does what the editor's timer does.
     juce::TextEditor field;
@@ -266,8 +267,8 @@ TEST (Threads, AudioEditorAndHostThreadsSideBySide)
             const auto level = [] (const juce::AudioBuffer<float>& b, int channel)
             {
                 return channel < b.getNumChannels()
-                         ? juce::jmax (-100.0f, juce::Decibels::gainToDecibels (b.getMagnitude (channel, 0, b.getNumSamples()), -100.0f))
-                         : -100.0f;
+                           ? juce::jmax (-100.0f, juce::Decibels::gainToDecibels (b.getMagnitude (channel, 0, b.getNumSamples()), -100.0f))
+                           : -100.0f;
             };
 
             processor.processLevelValue (processor.inputLevelLeft, level (inputCopy, 0), 512.0f);

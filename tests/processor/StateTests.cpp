@@ -23,11 +23,28 @@ juce::String xmlTextOf (const juce::MemoryBlock& block)
 void setNonDefaults (KestruneAudioProcessor& processor)
 {
     const std::pair<const char*, float> values[] = {
-        { "masterInput", -3.5f }, { "bypass", 1.0f }, { "makeup", 0.0f }, { "solo", 1.0f }, { "sync", 1.0f },
-        { "manual", 1.0f }, { "compBypass", 1.0f }, { "Attack", 0.0f }, { "Release", 0.0f }, { "threshold", 42.25f },
-        { "ratio", 7.5f }, { "lowPassComp", 97.0f }, { "lowEndMakeup", -6.3f }, { "bpm", 93.0f },
-        { "distortionBypass", 1.0f }, { "drive", 61.5f }, { "od", 0.0f }, { "softClip", 1.0f },
-        { "saturation", 1.0f }, { "releaseSync", 4.0f }, { "masterOutput", 2.75f }, { "showOutput", 0.0f },
+        { "masterInput", -3.5f },
+        { "bypass", 1.0f },
+        { "makeup", 0.0f },
+        { "solo", 1.0f },
+        { "sync", 1.0f },
+        { "manual", 1.0f },
+        { "compBypass", 1.0f },
+        { "Attack", 0.0f },
+        { "Release", 0.0f },
+        { "threshold", 42.25f },
+        { "ratio", 7.5f },
+        { "lowPassComp", 97.0f },
+        { "lowEndMakeup", -6.3f },
+        { "bpm", 93.0f },
+        { "distortionBypass", 1.0f },
+        { "drive", 61.5f },
+        { "od", 0.0f },
+        { "softClip", 1.0f },
+        { "saturation", 1.0f },
+        { "releaseSync", 4.0f },
+        { "masterOutput", 2.75f },
+        { "showOutput", 0.0f },
     };
 
     for (const auto& [id, value] : values)
@@ -103,11 +120,28 @@ TEST (State, WorkingTempoIsNotPartOfTheState)
 // The state saved by version 1.0.1 with every parameter away from its default; every later
 // version must load it to these values, so saved projects keep working.
 const std::map<std::string, float> fixtureValues = {
-    { "masterInput", -3.5f }, { "bypass", 1.0f }, { "makeup", 0.0f }, { "solo", 1.0f }, { "sync", 1.0f },
-    { "manual", 1.0f }, { "compBypass", 1.0f }, { "Attack", 0.0f }, { "Release", 0.0f }, { "threshold", 42.25f },
-    { "ratio", 7.5f }, { "lowPassComp", 97.0f }, { "lowEndMakeup", -6.3f }, { "bpm", 93.0f },
-    { "distortionBypass", 1.0f }, { "drive", 61.5f }, { "od", 0.0f }, { "softClip", 1.0f },
-    { "saturation", 1.0f }, { "releaseSync", 4.0f }, { "masterOutput", 2.75f }, { "showOutput", 0.0f },
+    { "masterInput", -3.5f },
+    { "bypass", 1.0f },
+    { "makeup", 0.0f },
+    { "solo", 1.0f },
+    { "sync", 1.0f },
+    { "manual", 1.0f },
+    { "compBypass", 1.0f },
+    { "Attack", 0.0f },
+    { "Release", 0.0f },
+    { "threshold", 42.25f },
+    { "ratio", 7.5f },
+    { "lowPassComp", 97.0f },
+    { "lowEndMakeup", -6.3f },
+    { "bpm", 93.0f },
+    { "distortionBypass", 1.0f },
+    { "drive", 61.5f },
+    { "od", 0.0f },
+    { "softClip", 1.0f },
+    { "saturation", 1.0f },
+    { "releaseSync", 4.0f },
+    { "masterOutput", 2.75f },
+    { "showOutput", 0.0f },
 };
 
 const juce::File fixtureFile = juce::File (VARNHOLT_FIXTURES_DIR).getChildFile ("state-1.0.1.bin");
@@ -193,7 +227,8 @@ TEST (State, UntrustedBlocksThatCannotBeReadChangeNothing)
         { "root name with a prefix", validBlockWithThreshold (50.0f, "xparameters") },
         { "raw XML without framing", juce::MemoryBlock ("<parameters/>", 13) },
         { "binary noise", juce::MemoryBlock ("\x56\x43\x32\x21\xff\xff\xff\x7f\x01\x02\x03", 11) },
-        { "malformed UTF-8", rawFrame ("<parameters><PARAM id=\"threshold\" value=\"50\"/></p\xd0\xd0\xd0" "arameters>") },
+        { "malformed UTF-8", rawFrame ("<parameters><PARAM id=\"threshold\" value=\"50\"/></p\xd0\xd0\xd0"
+                                       "arameters>") },
         { "UTF-8 cut off at the end", rawFrame ("<parameters><PARAM id=\"threshold\" value=\"50\"/></parameters>\xe2\x82") },
         { "overlong UTF-8", rawFrame ("<parameters><PARAM id=\"threshold\" value=\"50\"/>\xc0\xbc</parameters>") },
         { "processing instruction inside the tree", frame ("<?xml version=\"1.0\"?> <parameters>x<?p?>y</parameters>") },

@@ -92,7 +92,7 @@ void checkRecovery (int channels, bool scalarReference)
                                                  << ", " << channels << " channels, " << (scalarReference ? "scalar" : "fast") << " path");
 
                 Instance damaged (channels, scalarReference, setup);
-                TestRig::Sine sine{ 60.0, sampleRate, 0.5f };
+                TestRig::Sine sine { 60.0, sampleRate, 0.5f };
                 damaged.rig.runSine (sine, (int) (warmUpSeconds * sampleRate / blockSize));
                 damaged.meterSnapshotsFinite(); // takes what waits, so the next snapshots are the bad block's
 
@@ -149,7 +149,7 @@ TEST (UnusableInput, HostBypassPassesTheBlockLessWhatIsNoAudio)
     for (auto channels : { 1, 2 })
     {
         TestRig::Rig rig (sampleRate, blockSize, channels);
-        TestRig::Sine sine{ 60.0, sampleRate, 0.5f };
+        TestRig::Sine sine { 60.0, sampleRate, 0.5f };
         auto block = rig.makeBlock();
         sine.fill (block);
         const auto clean = block;

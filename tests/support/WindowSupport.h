@@ -46,7 +46,8 @@ inline bool hasWindowManager()
         const auto protocols = internAtom (display, "WM_PROTOCOLS", onlyIfExists);
         closeDisplay (display);
 
-        setErrorHandler ([] (void*, void*) { return 0; });
+        setErrorHandler ([] (void*, void*)
+                         { return 0; });
         return protocols != 0;
     }();
 

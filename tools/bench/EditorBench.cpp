@@ -48,7 +48,7 @@ constexpr int settleMs = 1000;                            // the window maps and
 
 double threadCpuSeconds()
 {
-    timespec t{};
+    timespec t {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
 }
@@ -94,7 +94,7 @@ private:
 
     KestruneAudioProcessor& processor;
     juce::AudioBuffer<float> clip;
-    std::atomic<bool> running{ true };
+    std::atomic<bool> running { true };
     std::thread thread;
 };
 
@@ -202,7 +202,7 @@ int main (int argc, char* argv[])
             seconds = value.getDoubleValue();
         else if (argument.startsWith ("--runs=") && value.getIntValue() > 0)
             runs = value.getIntValue();
-        else if (argument.startsWith ("--case=") && juce::StringArray{ "closed", "before", "open" }.contains (value))
+        else if (argument.startsWith ("--case=") && juce::StringArray { "closed", "before", "open" }.contains (value))
             onlyCase = value;
         else
         {
@@ -237,7 +237,7 @@ int main (int argc, char* argv[])
         std::vector<Figures> figures;
     };
 
-    std::vector<Row> rows{
+    std::vector<Row> rows {
         { "closed", "closed", false, false, {} },
         { "before", "open, repainting on every paint", true, true, {} },
         { "open", "open", true, false, {} },

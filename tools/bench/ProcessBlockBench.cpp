@@ -22,8 +22,8 @@
 namespace
 {
 constexpr double sourceSeconds = 8 * BassClip::beatSeconds; // two bars; the signal loops after them
-constexpr double primeSeconds = 1.0;  // the compressor and the smoothers settle before timing starts
-constexpr double warmUpSeconds = 0.2; // caches and branch predictors, on the signal that is timed
+constexpr double primeSeconds = 1.0;                        // the compressor and the smoothers settle before timing starts
+constexpr double warmUpSeconds = 0.2;                       // caches and branch predictors, on the signal that is timed
 constexpr double hostTempoBpm = 128.0;
 
 struct Setting
@@ -44,11 +44,9 @@ struct SettingsVariant
 const std::vector<SettingsVariant> settingsVariants {
     { "default", {} },
     { "engaged-overdrive",
-      { { ParameterIDs::masterInput, 3.0f }, { ParameterIDs::threshold, 60.0f }, { ParameterIDs::drive, 60.0f }, { ParameterIDs::od, 1.0f }, { ParameterIDs::sync, 1.0f },
-        { ParameterIDs::masterOutput, -3.0f } } },
+      { { ParameterIDs::masterInput, 3.0f }, { ParameterIDs::threshold, 60.0f }, { ParameterIDs::drive, 60.0f }, { ParameterIDs::od, 1.0f }, { ParameterIDs::sync, 1.0f }, { ParameterIDs::masterOutput, -3.0f } } },
     { "engaged-softclip",
-      { { ParameterIDs::masterInput, 3.0f }, { ParameterIDs::threshold, 60.0f }, { ParameterIDs::drive, 60.0f }, { ParameterIDs::od, 0.0f }, { ParameterIDs::sync, 1.0f },
-        { ParameterIDs::masterOutput, -3.0f } } },
+      { { ParameterIDs::masterInput, 3.0f }, { ParameterIDs::threshold, 60.0f }, { ParameterIDs::drive, 60.0f }, { ParameterIDs::od, 0.0f }, { ParameterIDs::sync, 1.0f }, { ParameterIDs::masterOutput, -3.0f } } },
 };
 
 enum class Signal
@@ -78,7 +76,10 @@ double threadCpuSeconds()
 class BenchPlayHead final : public juce::AudioPlayHead
 {
 public:
-    explicit BenchPlayHead (double rate) : sampleRate (rate) {}
+    explicit BenchPlayHead (double rate)
+        : sampleRate (rate)
+    {
+    }
 
     juce::Optional<PositionInfo> getPosition() const override
     {
@@ -115,7 +116,8 @@ class Feeder
 {
 public:
     Feeder (const juce::AudioBuffer<float>& signal, int blockSize)
-        : source (signal), buffer (signal.getNumChannels(), blockSize)
+        : source (signal)
+        , buffer (signal.getNumChannels(), blockSize)
     {
     }
 
@@ -149,9 +151,9 @@ private:
 struct Instance
 {
     Instance (const Case& benchCase, bool scalarReference)
-        : playHead (benchCase.sampleRate),
-          feeder (sourceSignal (benchCase.sampleRate, benchCase.numChannels), benchCase.blockSize),
-          blockSize (benchCase.blockSize)
+        : playHead (benchCase.sampleRate)
+        , feeder (sourceSignal (benchCase.sampleRate, benchCase.numChannels), benchCase.blockSize)
+        , blockSize (benchCase.blockSize)
     {
         const auto channelSet = juce::AudioChannelSet::canonicalChannelSet (benchCase.numChannels);
         processor.setBusesLayout ({ { channelSet }, { channelSet } });
@@ -252,9 +254,10 @@ void runCase (benchmark::State& state, const Case& benchCase)
 std::string caseName (const Case& benchCase)
 {
     return (juce::String ("processBlock/") + benchCase.variant->name + "/"
-           + (benchCase.signal == Signal::bass ? "bass" : "silence-after-bass") + "/"
-           + (benchCase.numChannels == 1 ? "mono" : "stereo") + "/" + juce::String ((int) benchCase.sampleRate) + "Hz/"
-           + juce::String (benchCase.blockSize)).toStdString();
+            + (benchCase.signal == Signal::bass ? "bass" : "silence-after-bass") + "/"
+            + (benchCase.numChannels == 1 ? "mono" : "stereo") + "/" + juce::String ((int) benchCase.sampleRate) + "Hz/"
+            + juce::String (benchCase.blockSize))
+        .toStdString();
 }
 
 std::vector<Case> allCases()
@@ -288,7 +291,8 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     for (const auto& benchCase : allCases())
-        benchmark::RegisterBenchmark (caseName (benchCase).c_str(), [benchCase] (benchmark::State& state) { runCase (state, benchCase); })
+        benchmark::RegisterBenchmark (caseName (benchCase).c_str(), [benchCase] (benchmark::State& state)
+                                      { runCase (state, benchCase); })
             ->Unit (benchmark::kMicrosecond);
 
     benchmark::Initialize (&argc, argv);

@@ -66,7 +66,8 @@ int describe (const juce::File& bundle)
 
 int badArguments (const juce::String& message)
 {
-    std::cerr << "varnholt-host: " << message << "\n" << "Try varnholt-host --help.\n";
+    std::cerr << "varnholt-host: " << message << "\n"
+              << "Try varnholt-host --help.\n";
     return OfflineRender::badArguments;
 }
 } // namespace

@@ -79,7 +79,11 @@ struct LevelStatistics
 class Progress
 {
 public:
-    Progress (bool enabled, juce::int64 total) : shown (enabled && total > 0), totalSamples (total) {}
+    Progress (bool enabled, juce::int64 total)
+        : shown (enabled && total > 0)
+        , totalSamples (total)
+    {
+    }
 
     void update (juce::int64 done)
     {
@@ -196,8 +200,7 @@ public:
     {
         auto settings = options.settings;
 
-        for (const auto& [parameterId, value] : { std::pair { ParameterIDs::solo, "On" }, { ParameterIDs::distortionBypass, "On" },
-                                                  { ParameterIDs::makeup, "Off" }, { ParameterIDs::lowEndMakeup, "0" }, { ParameterIDs::masterOutput, "0" } })
+        for (const auto& [parameterId, value] : { std::pair { ParameterIDs::solo, "On" }, { ParameterIDs::distortionBypass, "On" }, { ParameterIDs::makeup, "Off" }, { ParameterIDs::lowEndMakeup, "0" }, { ParameterIDs::masterOutput, "0" } })
             settings.emplace_back (parameterId, value);
 
         auto compressed = prepareInstance (options, sampleRate, numChannels, playHead, settings);
@@ -278,7 +281,11 @@ juce::String describeOutputProblem (const juce::File& output)
 } // namespace
 
 //==============================================================================
-PlayHead::PlayHead (double rate, std::optional<double> tempo) : sampleRate (rate), tempoBpm (tempo) {}
+PlayHead::PlayHead (double rate, std::optional<double> tempo)
+    : sampleRate (rate)
+    , tempoBpm (tempo)
+{
+}
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> PlayHead::getPosition() const
 {

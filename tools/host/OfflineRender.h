@@ -14,7 +14,7 @@ namespace OfflineRender
 enum ExitCode
 {
     success = 0,
-    failure = 1,   // a file, the plug-in or the rendering failed
+    failure = 1, // a file, the plug-in or the rendering failed
     badArguments = 2
 };
 

@@ -8,10 +8,10 @@
 
 namespace Render
 {
-    /** Appends the editor scenes to the tool's table. */
-    void addEditorScenes (std::vector<Scene>& scenes);
+/** Appends the editor scenes to the tool's table. */
+void addEditorScenes (std::vector<Scene>& scenes);
 
-    /** Builds a processor in the options' parameter state, runs the options' ticks of a tone at
-        the options' level through it and through a new editor's timer, and renders the editor. */
-    juce::Image renderEditor (const SceneOptions& options);
+/** Builds a processor in the options' parameter state, runs the options' ticks of a tone at
+    the options' level through it and through a new editor's timer, and renders the editor. */
+juce::Image renderEditor (const SceneOptions& options);
 } // namespace Render
