@@ -7,6 +7,8 @@
 */
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "CommandRun.h"
+
 #include <gtest/gtest.h>
 
 #include <complex>
@@ -24,12 +26,6 @@ const juce::File ardourLua ("/usr/bin/ardour7-lua");
 const juce::File ardourExport ("/usr/bin/ardour7-export");
 const juce::File vst3Scanner ("/usr/lib/ardour7/ardour-vst3-scanner");
 const juce::File builtBundle (VARNHOLT_BUILT_BUNDLE);
-
-struct ProcessRun
-{
-    int exitCode = -1;
-    juce::String output; // stdout and stderr together
-};
 
 /** Threshold 60 and drive 40 as Ardour sets them: normalised values of the 0 to 100 ranges. */
 const juce::StringArray engagedSettings { "Threshold=0.6", "Drive=0.4" };
@@ -183,7 +179,7 @@ protected:
 
     /** Runs a command in the private home folder with every Ardour path pointed into it, bounded
         in time: `timeout` stops the process and what it started. */
-    ProcessRun run (const juce::StringArray& command) const
+    CommandRun run (const juce::StringArray& command) const
     {
         juce::StringArray arguments { "timeout", "--kill-after=10", juce::String (processSeconds), "env",
                                       "HOME=" + home().getFullPathName(),
@@ -192,27 +188,13 @@ protected:
                                       "XDG_DATA_HOME=" + home().getChildFile (".local/share").getFullPathName(),
                                       "VST3_PATH=" + bundle().getParentDirectory().getFullPathName() };
         arguments.addArray (command);
-
-        juce::ChildProcess process;
-        ProcessRun result;
-
-        if (! process.start (arguments))
-            return result;
-
-        result.output = process.readAllProcessOutput();
-
-        if (process.waitForProcessToFinish ((processSeconds + 20) * 1000))
-            result.exitCode = (int) process.getExitCode();
-        else
-            process.kill();
-
-        return result;
+        return runCommand (arguments, (processSeconds + 20) * 1000);
     }
 
     juce::File sessionFolder (const juce::String& name) const { return root.getChildFile (name); }
 
     /** Builds a session with one track (see ArdourSession.lua) and returns the script's output. */
-    ProcessRun build (const juce::String& name, int channels, bool strictIo, bool withPlugin, const juce::StringArray& settings = {}) const
+    CommandRun build (const juce::String& name, int channels, bool strictIo, bool withPlugin, const juce::StringArray& settings = {}) const
     {
         juce::StringArray command { ardourLua.getFullPathName(), VARNHOLT_ARDOUR_SESSION_SCRIPT, "build",
                                     sessionFolder (name).getFullPathName(), name, juce::String (channels),
@@ -221,7 +203,7 @@ protected:
         return run (command);
     }
 
-    ProcessRun read (const juce::String& name) const
+    CommandRun read (const juce::String& name) const
     {
         return run ({ ardourLua.getFullPathName(), VARNHOLT_ARDOUR_SESSION_SCRIPT, "read", sessionFolder (name).getFullPathName(), name });
     }
@@ -373,7 +355,7 @@ protected:
     }
 
     juce::File root;
-    ProcessRun scan;
+    CommandRun scan;
 };
 
 TEST_F (Ardour, ScannerFindsTheBundleAndArdourSeesItsParameters)

@@ -5,6 +5,8 @@
 */
 #include <juce_core/juce_core.h>
 
+#include "CommandRun.h"
+
 #include <gtest/gtest.h>
 
 #if JUCE_LINUX
@@ -13,30 +15,12 @@ namespace
 {
 constexpr int commandTimeoutMs = 120000;
 
-struct CommandRun
-{
-    int exitCode = -1;
-    juce::String output; // stdout and stderr together
-};
-
-/** Runs a command from an argument array (never through a shell), in the C locale. */
+/** Runs a command in the C locale. */
 CommandRun run (const juce::StringArray& arguments)
 {
     juce::StringArray command { "env", "LC_ALL=C" };
     command.addArray (arguments);
-
-    juce::ChildProcess process;
-    CommandRun result;
-
-    if (! process.start (command))
-        return result;
-
-    result.output = process.readAllProcessOutput();
-
-    if (process.waitForProcessToFinish (commandTimeoutMs))
-        result.exitCode = (int) process.getExitCode();
-
-    return result;
+    return runCommand (command, commandTimeoutMs);
 }
 
 /** The bracketed values of one kind of dynamic-section entry, e.g. "NEEDED" or "RUNPATH". */

@@ -4,6 +4,8 @@
 */
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "CommandRun.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -11,30 +13,12 @@ namespace
 constexpr int hostTimeoutMs = 120000;
 constexpr int exitSuccess = 0, exitFailure = 1, exitBadArguments = 2;
 
-struct HostRun
-{
-    int exitCode = -1;
-    juce::String output; // stdout and stderr together
-};
-
-/** Starts the host with an argument array (never through a shell) and waits for it. */
-HostRun runHost (const juce::StringArray& arguments)
+/** Starts the host with an argument array and waits for it. */
+CommandRun runHost (const juce::StringArray& arguments)
 {
     juce::StringArray command { VARNHOLT_HOST_EXECUTABLE, "--plugin", VARNHOLT_BUILT_BUNDLE };
     command.addArray (arguments);
-
-    juce::ChildProcess process;
-    HostRun run;
-
-    if (! process.start (command))
-        return run;
-
-    run.output = process.readAllProcessOutput();
-
-    if (process.waitForProcessToFinish (hostTimeoutMs))
-        run.exitCode = (int) process.getExitCode();
-
-    return run;
+    return runCommand (command, hostTimeoutMs);
 }
 
 struct WavFile
