@@ -372,6 +372,8 @@ void KestruneAudioProcessorEditor::resized()
 
 void KestruneAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // Deliberately here as well as in the timer: a frame drawn before the first tick (the
+    // render tool's, a host's first paint) shows the master knob that "showOutput" asks for.
     showMasterKnob();
 
     // As in resized, the offsets below are the fixed design's distances in editor pixels.
