@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: the plain build, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the tests that run threads side by side under
-# ThreadSanitizer, and a bounded fuzzing run.
+# Builds everything and runs the whole test suite: the format check, the plain build, the same
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, the tests that run threads side by
+# side under ThreadSanitizer, a clang build of everything, and a bounded fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
