@@ -11,13 +11,11 @@
   - the shaper while the drive ramps: its gains and the overdrive's sine in double as well;
   - the soft clip at a steady drive in float (its scalar form takes tanh in double): 3 ULP of
     the sine, 4 ULP of tanh and four float roundings are a few 1e-7 on a curve within +-0.56;
-  - the overdrive curve and the band split: the scalar code's float operations, the same bits.
+  - the overdrive curve: the scalar code's float operations, the same bits.
   Built with -ffp-contract=off, so no multiply and add are fused where the scalar code rounds
   twice (Highway's math functions use fused operations by design, within their bounds).
 
-  The gain computer's steps (static curve, attack/release recursion, conversion to gains) and
-  the band split's filter sections are each written once: the band split alone, the band split
-  with the gain computer and the gain computer alone are made of them.
+  The band split is BlockCrossover's; the gain computer runs on its low band afterwards.
 */
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "VectorKernels.cpp"
@@ -374,208 +372,6 @@ static void OverdriveRamp (float* samples, int numSamples, const float* inputDri
     forEachVector (samples, numSamples, drives, shapeWithDrives);
 }
 
-/** One section of juce::dsp::LinkwitzRileyFilter, operation for operation, on the input x with
-    its state s1 and s2: yH is the highpass output, yL the lowpass output. */
-template <typename Vector>
-HWY_INLINE void filterSection (Vector& s1, Vector& s2, Vector x, Vector gain, Vector damping, Vector feedback,
-                               Vector& yH, Vector& yL)
-{
-    yH = hn::Mul (hn::Sub (hn::Sub (x, hn::Mul (feedback, s1)), s2), damping);
-    const auto yB = hn::Add (hn::Mul (gain, yH), s1);
-    s1 = hn::Add (hn::Mul (gain, yH), yB);
-    yL = hn::Add (hn::Mul (gain, yB), s2);
-    s2 = hn::Add (hn::Mul (gain, yB), yL);
-}
-
-/** The four filter sections of one channel pair, their state held in registers from
-    construction to save(). Lanes of the first section: channel 0, 1, 0, 1 (its state is the same
-    in the lowpass and the highpass); of the second: the lowpass's second section of channels 0
-    and 1, then the highpass's. The state array holds the four lanes of each of first s1, first
-    s2, second s1 and second s2. */
-class CrossoverSections
-{
-public:
-#if HWY_TARGET == HWY_SCALAR
-    // One lane only: the four lanes one after the other, each in a vector of its own.
-    CrossoverSections (const float* state, const CrossoverCoefficients& c)
-        : gain (hn::Set (d, c.g))
-        , damping (hn::Set (d, c.h))
-        , feedback (hn::Set (d, c.R2 + c.g))
-    {
-        for (size_t value = 0; value < numValues; ++value)
-            for (size_t lane = 0; lane < numLanes; ++lane)
-                values[value][lane] = hn::Set (d, state[value * numLanes + lane]);
-    }
-
-    /** One frame: both channels' inputs in, low 0, low 1, high 0 and high 1 out. */
-    void frame (float input0, float input1, float* out)
-    {
-        const float inputs[numLanes] = { input0, input1, input0, input1 };
-
-        for (size_t lane = 0; lane < numLanes; ++lane)
-        {
-            Vector high, low;
-            filterSection (values[0][lane], values[1][lane], hn::Set (d, inputs[lane]), gain, damping, feedback, high, low);
-            filterSection (values[2][lane], values[3][lane], lane < 2 ? low : high, gain, damping, feedback, high, low);
-            out[lane] = hn::GetLane (lane < 2 ? low : high);
-        }
-    }
-
-    void save (float* state) const
-    {
-        for (size_t value = 0; value < numValues; ++value)
-            for (size_t lane = 0; lane < numLanes; ++lane)
-                state[value * numLanes + lane] = hn::GetLane (values[value][lane]);
-    }
-
-private:
-    static constexpr size_t numValues = 4, numLanes = 4;
-    using Tag = hn::FixedTag<float, 1>;
-    using Vector = hn::Vec<Tag>;
-    Tag d;
-    Vector values[numValues][numLanes];
-    Vector gain, damping, feedback;
-#else
-    CrossoverSections (const float* state, const CrossoverCoefficients& c)
-        : first1 (hn::LoadU (d, state))
-        , first2 (hn::LoadU (d, state + 4))
-        , second1 (hn::LoadU (d, state + 8))
-        , second2 (hn::LoadU (d, state + 12))
-        , gain (hn::Set (d, c.g))
-        , damping (hn::Set (d, c.h))
-        , feedback (hn::Set (d, c.R2 + c.g))
-    {
-    }
-
-    /** One frame: both channels' inputs in, low 0, low 1, high 0 and high 1 out (aligned). */
-    void frame (float input0, float input1, float* out)
-    {
-        const auto x = hn::InterleaveLower (d, hn::Set (d, input0), hn::Set (d, input1));
-        Vector high, low;
-        filterSection (first1, first2, x, gain, damping, feedback, high, low);
-        filterSection (second1, second2, hn::ConcatUpperLower (d, high, low), gain, damping, feedback, high, low);
-        hn::Store (hn::ConcatUpperLower (d, high, low), d, out);
-    }
-
-    void save (float* state) const
-    {
-        hn::StoreU (first1, d, state);
-        hn::StoreU (first2, d, state + 4);
-        hn::StoreU (second1, d, state + 8);
-        hn::StoreU (second2, d, state + 12);
-    }
-
-private:
-    using Tag = hn::FixedTag<float, 4>;
-    using Vector = hn::Vec<Tag>;
-    Tag d;
-    Vector first1, first2, second1, second2;
-    Vector gain, damping, feedback;
-#endif
-};
-
-/** The band split of one channel pair, a stretch of frames at a time: the bands go through a
-    small interleaved stage and out to the four channels after each stretch. alongside (i) runs
-    after frame i of a stretch, for work that can share the core with the filters' recursion;
-    afterStretch (start, count) once the stretch's bands are out. */
-template <typename Alongside, typename AfterStretch>
-HWY_INLINE void splitInStretches (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
-                                  int numSamples, Alongside&& alongside, AfterStretch&& afterStretch)
-{
-    constexpr int stretch = 256;
-    HWY_ALIGN float staged[4 * stretch];
-    const auto* input0 = channels.input[0];
-    const auto* input1 = channels.input[1];
-    auto* low0 = channels.low[0];
-    auto* low1 = channels.low[1];
-    auto* high0 = channels.high[0];
-    auto* high1 = channels.high[1];
-    CrossoverSections sections (state, coefficients);
-
-    for (int start = 0; start < numSamples; start += stretch)
-    {
-        const auto count = std::min (stretch, numSamples - start);
-
-        for (int i = 0; i < count; ++i)
-        {
-            sections.frame (input0[start + i], input1[start + i], staged + 4 * i);
-            alongside ((size_t) i);
-        }
-
-        for (int i = 0; i < count; ++i)
-        {
-            low0[start + i] = staged[4 * i];
-            low1[start + i] = staged[4 * i + 1];
-            high0[start + i] = staged[4 * i + 2];
-            high1[start + i] = staged[4 * i + 3];
-        }
-
-        afterStretch ((size_t) start, (size_t) count);
-    }
-
-    sections.save (state);
-}
-
-static void CrossoverPair (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
-                           int numSamples)
-{
-    const auto nothingAlongside = [] (size_t) {};
-    const auto nothingAfterStretch = [] (size_t, size_t) {};
-    splitInStretches (channels, state, coefficients, numSamples, nothingAlongside, nothingAfterStretch);
-}
-
-/** The band split with the compressor's gain computer on its lowpass band: the side chain of
-    each stretch of frames goes through the static curve when the stretch is split, and its
-    attack/release recursion runs during the split of the next stretch, step for step beside
-    the filters' own recursion, which leaves the core idle enough for both. levels receives the
-    reductions (scratch), gains the linear gains. */
-static void CrossoverCompressor (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
-                                 int numSamples, float* levels, float* gains, GainComputerPass& pass)
-{
-    const StaticCurve curve (pass.curve);
-    const auto alphaAttack = pass.alphaAttack;
-    const auto alphaRelease = pass.alphaRelease;
-    const auto* low0 = channels.low[0];
-    const auto* low1 = channels.low[1];
-    auto smoothed = pass.state;
-    auto lowest = 0.0f;
-    size_t pendingStart = 0, pendingCount = 0; // the stretch whose recursion waits
-
-    const auto step = [&] (size_t k)
-    {
-        smoothReductions (levels + k, gains + k, 1, alphaAttack, alphaRelease, smoothed, lowest);
-    };
-
-    const auto alongside = [&] (size_t i)
-    {
-        if (i < pendingCount)
-            step (pendingStart + i);
-    };
-
-    const auto afterStretch = [&] (size_t start, size_t count)
-    {
-        for (auto k = std::min (count, pendingCount); k < pendingCount; ++k)
-            step (pendingStart + k);
-
-        // The peak magnitude of the two channels, through the static curve.
-        for (auto k = start; k < start + count; ++k)
-            levels[k] = std::max (std::abs (low0[k]), std::abs (low1[k]));
-
-        applyStaticCurve (levels + start, count, curve);
-        pendingStart = start;
-        pendingCount = count;
-    };
-
-    splitInStretches (channels, state, coefficients, numSamples, alongside, afterStretch);
-
-    for (size_t k = 0; k < pendingCount; ++k)
-        step (pendingStart + k);
-
-    reductionsToGains (gains, numSamples);
-    pass.state = smoothed;
-    pass.deepest = lowest;
-}
-
 static void WarmUp() {}
 
 } // namespace HWY_NAMESPACE
@@ -599,27 +395,9 @@ HWY_EXPORT (SoftClipRamp);
 HWY_EXPORT (Overdrive);
 HWY_EXPORT (OverdriveRamp);
 HWY_EXPORT (WarmUp);
-HWY_EXPORT (CrossoverPair);
-HWY_EXPORT (CrossoverCompressor);
 
 // clang-format takes the dispatch macro for a statement of its own and would break each call.
 // clang-format off
-
-void crossoverCompressor (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
-                          int numSamples, float* levels, float* gains, GainComputerPass& pass) noexcept
-{
-    pass.deepest = 0.0f;
-
-    if (numSamples > 0)
-        HWY_DYNAMIC_DISPATCH (CrossoverCompressor) (channels, state, coefficients, numSamples, levels, gains, pass);
-}
-
-void crossoverPair (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
-                    int numSamples) noexcept
-{
-    if (numSamples > 0)
-        HWY_DYNAMIC_DISPATCH (CrossoverPair) (channels, state, coefficients, numSamples);
-}
 
 void warmUp() noexcept
 {
