@@ -3,12 +3,11 @@
   (foreach_target) and chosen at run time (HWY_DYNAMIC_DISPATCH).
 
   Precision (Highway's documented bounds: Sin 3 ULP, Tanh 4 ULP, Log10 2 ULP, Exp 1 ULP; the
-  agreement with the scalar code is 1e-6):
-  - the compressor's level (log10) and gain (10^x): 2 ULP of a float log10 of about -2 is
-    1e-5 dB of level, nearly 1e-6 of relative gain, and the recursion carries it on; so both
-    run in double precision and are rounded to float, which gives the float results of the C
-    library to within rounding;
-  - the shaper while the drive ramps: its gains and the overdrive's sine in double as well;
+  agreement with the scalar code is 1e-5, relative above 1.0):
+  - the compressor's level (log10) and gain (e^x) in float at full width: 2 ULP of a float log10
+    of about -2 is 1e-5 dB of level, 1 ULP of Exp 1e-7 of gain, together about 1e-6 of relative
+    gain, which the attack/release recursion smooths and does not grow;
+  - the shaper while the drive ramps: its gains and the overdrive's sine in double precision;
   - the soft clip at a steady drive in float (its scalar form takes tanh in double): 3 ULP of
     the sine, 4 ULP of tanh and four float roundings are a few 1e-7 on a curve within +-0.56;
   - the overdrive curve: the scalar code's float operations, the same bits.
@@ -131,7 +130,7 @@ HWY_INLINE void forEachVector (float* samples, int numSamples, const std::array<
         samples[i + j] = tailSamples[j];
 }
 
-/** The static curve of 20 log10 |level| over one vector. */
+/** The static curve of 20 log10 |level| over one vector, in float at full width. */
 class StaticCurve
 {
 public:
@@ -146,9 +145,8 @@ public:
     {
     }
 
-    FloatVector operator() (FloatVector level) const
+    FullFloatVector operator() (FullFloatVector level) const
     {
-        const DoubleTag dd;
         const auto twenty = hn::Set (df, 20.0f);
         const auto smallestNormal = hn::Set (df, std::numeric_limits<float>::min());
         const auto infinity = hn::Set (df, std::numeric_limits<float>::infinity());
@@ -158,7 +156,7 @@ public:
         if (hn::AllTrue (df, hn::Lt (magnitude, quiet)))
             return hn::Zero (df);
 
-        auto logLevel = hn::DemoteTo (df, hn::Log10 (dd, hn::PromoteTo (dd, hn::Max (magnitude, smallestNormal))));
+        auto logLevel = hn::Log10 (df, hn::Max (magnitude, smallestNormal));
         // Below the smallest normal float the level counts as silence (minus infinity), as it does
         // once denormals are flushed; infinity and NaN pass through as log10 passes them.
         logLevel = hn::IfThenElse (hn::Lt (magnitude, smallestNormal), hn::Neg (infinity), logLevel);
@@ -174,20 +172,20 @@ public:
     }
 
 private:
-    FloatTag df;
-    FloatVector quiet; // below this every level is below the knee: no logarithm needed
-    FloatVector thresholdV, kneeV, upperKnee, lowerKnee, halfSlope, slopeV;
+    FullFloatTag df;
+    FullFloatVector quiet; // below this every level is below the knee: no logarithm needed
+    FullFloatVector thresholdV, kneeV, upperKnee, lowerKnee, halfSlope, slopeV;
 };
 
 /** The static curve over count side-chain levels, in place: they become reductions (dB). */
 HWY_INLINE void applyStaticCurve (float* levels, size_t count, const StaticCurve& curve)
 {
-    const FloatTag df;
+    const FullFloatTag df;
     const auto reduce = [&] (float* r, const auto&, size_t i)
     {
         hn::StoreU (curve (hn::LoadU (df, r + i)), df, r + i);
     };
-    forEachVector (levels, (int) count, noInputs, reduce);
+    forEachVector<FullFloatTag> (levels, (int) count, noInputs, reduce);
 }
 
 /** The attack/release recursion over count reductions (dB), in order: the scalar arithmetic. */
@@ -216,18 +214,29 @@ HWY_INLINE void smoothReductions (const float* reductions, float* smoothed, size
     the conversion would give: a vector without reduction needs no conversion. */
 HWY_INLINE void reductionsToGains (float* values, int numSamples)
 {
-    const FloatTag df;
-    const auto gainPerDb = hn::Set (df, ShaperCurves::gainPerDb);
+    const FullFloatTag df;
+    // e^(dB ln10 / 20) in float. The reductions are 0 dB or below (an infinite level gives minus
+    // infinity); below e^-87, about the smallest normal float, the gain is 0, and the bounds keep
+    // Exp within its range.
+    const auto exponentPerDb = hn::Set (df, (float) (ShaperCurves::gainPerDbDouble * ln10));
+    const auto lowest = hn::Set (df, -87.0f);
+    const auto highest = hn::Set (df, 80.0f);
     const auto toGains = [&] (float* v, const auto&, size_t i)
     {
         const auto decibels = hn::LoadU (df, v + i);
 
         if (hn::AllTrue (df, hn::Eq (decibels, hn::Zero (df))))
+        {
             hn::StoreU (hn::Set (df, 1.0f), df, v + i);
-        else
-            hn::StoreU (pow10 (hn::Mul (gainPerDb, decibels)), df, v + i);
+            return;
+        }
+
+        const auto exponent = hn::Mul (exponentPerDb, decibels);
+        auto gains = hn::Exp (df, hn::Min (hn::Max (exponent, lowest), highest));
+        gains = hn::IfThenZeroElse (hn::Lt (exponent, lowest), gains);
+        hn::StoreU (hn::IfThenElse (hn::IsNaN (decibels), decibels, gains), df, v + i);
     };
-    forEachVector (values, numSamples, noInputs, toGains);
+    forEachVector<FullFloatTag> (values, numSamples, noInputs, toGains);
 }
 
 static void CompressorGains (float* levels, float* gains, int numSamples, GainComputerPass& pass)
