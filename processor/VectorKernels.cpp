@@ -265,12 +265,29 @@ HWY_INLINE bool withinSineRange (hn::Vec<Tag> sample, hn::Vec<Tag> inputGain)
     return hn::AllTrue (d, hn::Le (hn::Abs (hn::Mul (inputGain, sample)), hn::Set (d, sineRange)));
 }
 
+/** tanh (x) for |x| <= 1.8 (the fold of a sine): Lambert's continued fraction to its seventh
+    term, a rational function within 3.2e-9 of tanh there, below float rounding; Highway's Tanh,
+    made for every x, costs about twice as much. */
+HWY_INLINE FullFloatVector foldedTanh (FullFloatVector x)
+{
+    const FullFloatTag df;
+    const auto x2 = hn::Mul (x, x);
+    auto numerator = hn::Add (x2, hn::Set (df, 378.0f));
+    numerator = hn::MulAdd (numerator, x2, hn::Set (df, 17325.0f));
+    numerator = hn::MulAdd (numerator, x2, hn::Set (df, 135135.0f));
+    auto denominator = hn::MulAdd (x2, hn::Set (df, 28.0f), hn::Set (df, 3150.0f));
+    denominator = hn::MulAdd (denominator, x2, hn::Set (df, 62370.0f));
+    denominator = hn::MulAdd (denominator, x2, hn::Set (df, 135135.0f));
+    return hn::Div (hn::Mul (x, numerator), denominator);
+}
+
 static bool SoftClip (float* samples, int numSamples, float inputGain, double outputGain)
 {
     // At a steady drive the whole curve runs in float at full width. Against the scalar curve's
-    // double tanh this adds Tanh's 4 ULP to the sine's 3 ULP and rounds to float four times (the
-    // products by the drive gain, the fold, its inverse and the output gain) where the scalar
-    // curve rounds three times: a few 1e-7 at most, for a curve whose output stays within +-0.56.
+    // double tanh this adds a few ULP of the rational tanh to the sine's 3 ULP and rounds to
+    // float four times (the products by the drive gain, the fold, its inverse and the output
+    // gain) where the scalar curve rounds three times: a few 1e-7 at most, for a curve whose
+    // output stays within +-0.56.
     const FullFloatTag df;
     const auto inputGainV = hn::Set (df, inputGain);
     const auto outputGainV = hn::Set (df, (float) outputGain);
@@ -290,7 +307,7 @@ static bool SoftClip (float* samples, int numSamples, float inputGain, double ou
     const auto shape = [&] (float* x, const auto&, size_t i)
     {
         const auto folded = hn::Sin (df, hn::Mul (inputGainV, hn::LoadU (df, x + i)));
-        const auto clipped = hn::Mul (hn::Tanh (df, hn::Mul (fold, folded)), unfold);
+        const auto clipped = hn::Mul (foldedTanh (hn::Mul (fold, folded)), unfold);
         hn::StoreU (hn::Mul (clipped, outputGainV), df, x + i);
     };
     forEachVector<FullFloatTag> (samples, numSamples, noInputs, shape);
