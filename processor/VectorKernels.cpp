@@ -188,26 +188,33 @@ HWY_INLINE void applyStaticCurve (float* levels, size_t count, const StaticCurve
     forEachVector<FullFloatTag> (levels, (int) count, noInputs, reduce);
 }
 
-/** The attack/release recursion over count reductions (dB), in order: the scalar arithmetic. */
+/** The attack/release recursion over count reductions (dB), in order: the scalar arithmetic,
+    with each step's product and sum fused where the CPU has FMA (one rounding instead of two).
+    It runs in one vector lane, so the fused form is there on every target that has it. */
 HWY_INLINE void smoothReductions (const float* reductions, float* smoothed, size_t count, float alphaAttack,
                                   float alphaRelease, float& state, float& deepest)
 {
-    auto value = state;
-    auto lowest = deepest;
+    const hn::FixedTag<float, 1> d;
+    const auto attack = hn::Set (d, alphaAttack);
+    const auto release = hn::Set (d, alphaRelease);
+    const auto zero = hn::Zero (d);
+    auto value = hn::Set (d, state);
+    auto lowest = hn::Set (d, deepest);
 
     for (size_t i = 0; i < count; ++i)
     {
-        // Both candidates before the comparison picks one: the comparison stays off the chain.
-        const auto difference = reductions[i] - value;
-        const auto attacked = value + difference * alphaAttack;
-        const auto released = value + difference * alphaRelease;
-        value = difference < 0.0f ? attacked : released;
-        smoothed[i] = value;
-        lowest = value < lowest ? value : lowest;
+        // Both candidates before the comparison picks one: the comparison stays off the chain,
+        // which is a subtraction, a multiply-add and a blend long.
+        const auto difference = hn::Sub (hn::LoadU (d, reductions + i), value);
+        const auto attacked = hn::MulAdd (difference, attack, value);
+        const auto released = hn::MulAdd (difference, release, value);
+        value = hn::IfThenElse (hn::Lt (difference, zero), attacked, released);
+        hn::StoreU (value, d, smoothed + i);
+        lowest = hn::IfThenElse (hn::Lt (value, lowest), value, lowest);
     }
 
-    state = value;
-    deepest = lowest;
+    state = hn::GetLane (value);
+    deepest = hn::GetLane (lowest);
 }
 
 /** Smoothed reductions (dB) to linear gains, in place. 0 dB is a gain of exactly 1, which is what
