@@ -188,70 +188,121 @@ HWY_INLINE void applyStaticCurve (float* levels, size_t count, const StaticCurve
     forEachVector<FullFloatTag> (levels, (int) count, noInputs, reduce);
 }
 
-/** The attack/release recursion over count reductions (dB), in order: the scalar arithmetic,
-    with each step's product and sum fused where the CPU has FMA (one rounding instead of two).
-    It runs in one vector lane, so the fused form is there on every target that has it. */
-HWY_INLINE void smoothReductions (const float* reductions, float* smoothed, size_t count, float alphaAttack,
-                                  float alphaRelease, float& state, float& deepest)
+/** The attack/release recursion over reductions (dB), in order: the scalar arithmetic, with
+    each step's product and sum fused where the CPU has FMA (one rounding instead of two). It
+    runs in one vector lane, so the fused form is there on every target that has it, and keeps
+    its state in a register from one stretch of samples to the next. */
+class Smoothing
 {
-    const hn::FixedTag<float, 1> d;
-    const auto attack = hn::Set (d, alphaAttack);
-    const auto release = hn::Set (d, alphaRelease);
-    const auto zero = hn::Zero (d);
-    auto value = hn::Set (d, state);
-    auto lowest = hn::Set (d, deepest);
-
-    for (size_t i = 0; i < count; ++i)
+public:
+    Smoothing (float alphaAttack, float alphaRelease, float state, float deepest)
+        : attack (hn::Set (d, alphaAttack))
+        , release (hn::Set (d, alphaRelease))
+        , value (hn::Set (d, state))
+        , lowest (hn::Set (d, deepest))
     {
-        // Both candidates before the comparison picks one: the comparison stays off the chain,
-        // which is a subtraction, a multiply-add and a blend long.
-        const auto difference = hn::Sub (hn::LoadU (d, reductions + i), value);
-        const auto attacked = hn::MulAdd (difference, attack, value);
-        const auto released = hn::MulAdd (difference, release, value);
-        value = hn::IfThenElse (hn::Lt (difference, zero), attacked, released);
-        hn::StoreU (value, d, smoothed + i);
-        lowest = hn::IfThenElse (hn::Lt (value, lowest), value, lowest);
     }
 
-    state = hn::GetLane (value);
-    deepest = hn::GetLane (lowest);
-}
-
-/** Smoothed reductions (dB) to linear gains, in place. 0 dB is a gain of exactly 1, which is what
-    the conversion would give: a vector without reduction needs no conversion. */
-HWY_INLINE void reductionsToGains (float* values, int numSamples)
-{
-    const FullFloatTag df;
-    // e^(dB ln10 / 20) in float. The reductions are 0 dB or below (an infinite level gives minus
-    // infinity); below e^-87, about the smallest normal float, the gain is 0, and the bounds keep
-    // Exp within its range.
-    const auto exponentPerDb = hn::Set (df, (float) (ShaperCurves::gainPerDbDouble * ln10));
-    const auto lowest = hn::Set (df, -87.0f);
-    const auto highest = hn::Set (df, 80.0f);
-    const auto toGains = [&] (float* v, const auto&, size_t i)
+    void run (const float* reductions, float* smoothed, size_t count)
     {
-        const auto decibels = hn::LoadU (df, v + i);
+        const auto zero = hn::Zero (d);
+
+        for (size_t i = 0; i < count; ++i)
+        {
+            // Both candidates before the comparison picks one: the comparison stays off the
+            // chain, which is a subtraction, a multiply-add and a blend long.
+            const auto difference = hn::Sub (hn::LoadU (d, reductions + i), value);
+            const auto attacked = hn::MulAdd (difference, attack, value);
+            const auto released = hn::MulAdd (difference, release, value);
+            value = hn::IfThenElse (hn::Lt (difference, zero), attacked, released);
+            hn::StoreU (value, d, smoothed + i);
+            lowest = hn::IfThenElse (hn::Lt (value, lowest), value, lowest);
+        }
+    }
+
+    float state() const { return hn::GetLane (value); }
+    float deepest() const { return hn::GetLane (lowest); }
+
+private:
+    hn::FixedTag<float, 1> d;
+    hn::Vec<hn::FixedTag<float, 1>> attack, release, value, lowest;
+};
+
+/** Smoothed reductions (dB) to linear gains over one vector, in place. 0 dB is a gain of exactly
+    1, which is what the conversion would give: a vector without reduction needs no conversion. */
+class GainConversion
+{
+public:
+    GainConversion()
+        : exponentPerDb (hn::Set (df, (float) (ShaperCurves::gainPerDbDouble * ln10)))
+        , lowest (hn::Set (df, -87.0f))
+        , highest (hn::Set (df, 80.0f))
+    {
+    }
+
+    void operator() (float* values, size_t i) const
+    {
+        const auto decibels = hn::LoadU (df, values + i);
 
         if (hn::AllTrue (df, hn::Eq (decibels, hn::Zero (df))))
         {
-            hn::StoreU (hn::Set (df, 1.0f), df, v + i);
+            hn::StoreU (hn::Set (df, 1.0f), df, values + i);
             return;
         }
 
         const auto exponent = hn::Mul (exponentPerDb, decibels);
         auto gains = hn::Exp (df, hn::Min (hn::Max (exponent, lowest), highest));
         gains = hn::IfThenZeroElse (hn::Lt (exponent, lowest), gains);
-        hn::StoreU (hn::IfThenElse (hn::IsNaN (decibels), decibels, gains), df, v + i);
-    };
-    forEachVector<FullFloatTag> (values, numSamples, noInputs, toGains);
-}
+        hn::StoreU (hn::IfThenElse (hn::IsNaN (decibels), decibels, gains), df, values + i);
+    }
 
+private:
+    // e^(dB ln10 / 20) in float. The reductions are 0 dB or below (an infinite level gives minus
+    // infinity); below e^-87, about the smallest normal float, the gain is 0, and the bounds keep
+    // Exp within its range.
+    FullFloatTag df;
+    FullFloatVector exponentPerDb, lowest, highest;
+};
+
+/** The gain computer: static curve, recursion, conversion. The recursion waits on itself from
+    sample to sample and leaves the vector units idle, so the same loop runs the static curve of
+    the next vector of levels and the conversion of the previous vector of smoothed reductions
+    beside it: the three overlap. The samples after the last whole vector follow one step after
+    the other. */
 static void CompressorGains (float* levels, float* gains, int numSamples, GainComputerPass& pass)
 {
+    const FullFloatTag df;
+    const auto lanes = hn::Lanes (df);
     const auto count = (size_t) numSamples;
-    applyStaticCurve (levels, count, StaticCurve (pass.curve));
-    smoothReductions (levels, gains, count, pass.alphaAttack, pass.alphaRelease, pass.state, pass.deepest);
-    reductionsToGains (gains, numSamples);
+    const auto whole = count / lanes;
+    const StaticCurve curve (pass.curve);
+    const GainConversion convert;
+    Smoothing smoothing (pass.alphaAttack, pass.alphaRelease, pass.state, pass.deepest);
+
+    for (size_t v = 0; v < whole + 2; ++v)
+    {
+        if (v < whole)
+            hn::StoreU (curve (hn::LoadU (df, levels + v * lanes)), df, levels + v * lanes);
+
+        if (v >= 1 && v <= whole)
+            smoothing.run (levels + (v - 1) * lanes, gains + (v - 1) * lanes, lanes);
+
+        if (v >= 2)
+            convert (gains, (v - 2) * lanes);
+    }
+
+    if (const auto done = whole * lanes; done < count)
+    {
+        const auto rest = count - done;
+        applyStaticCurve (levels + done, rest, curve);
+        smoothing.run (levels + done, gains + done, rest);
+        forEachVector<FullFloatTag> (gains + done, (int) rest, noInputs,
+                                     [&] (float* values, const auto&, size_t i)
+                                     { convert (values, i); });
+    }
+
+    pass.state = smoothing.state();
+    pass.deepest = smoothing.deepest();
 }
 
 /** The soft clip with its drive gains given per lane. */
