@@ -62,9 +62,10 @@ public:
 
     /** True: the block chain runs its exact scalar arithmetic (JUCE's two Linkwitz-Riley filters,
         the scalar gain computer and shaper curves) instead of the block-form band split and the
-        vectorised passes, which agree with it to within 1e-5 (relative above 1.0). For the agreement test and the benchmark; set it
-        before prepareToPlay. The one place the path is chosen: every stage keeps both ways and
-        follows it, and so do the block chain's own band split and band sum. */
+        vectorised passes, which agree with it to within 1e-5 (relative above 1.0). For the
+        agreement test and the benchmark; set it before prepareToPlay. The one place the path is
+        chosen: every stage keeps both ways and follows it, and so do the block chain's own band
+        split and band sum. */
     void setScalarReference (bool shouldUseScalarReference) noexcept;
 
     /** Message thread, under meterLock: advances a meter smoother by skipSteps (truncated), then

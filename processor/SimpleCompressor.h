@@ -4,8 +4,8 @@
 
   Both ways of compressing live here, and process() is the one place where gains are applied
   and the gain computer's state moves on. The scalar reference computes the gains in process()
-  with computeLinearGain. The fast path has them computed earlier, right after the band split, from
-  its low band (splitComputingGains), and process() takes them over; without such gains it
+  with computeLinearGain. The fast path has them computed earlier, right after the band split,
+  from its low band (splitComputingGains), and process() takes them over; without such gains it
   computes them with the gain computer's vector form.
 */
 #pragma once
