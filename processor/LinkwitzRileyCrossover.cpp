@@ -1,60 +1,59 @@
 /*
-  The fused Linkwitz-Riley band split: coefficients as juce::dsp::LinkwitzRileyFilter (JUCE 7)
-  computes them, the per-sample work in VectorKernels::crossoverPair.
+  The block-form Linkwitz-Riley band split, with the compressor's side chain taken from its low
+  band.
 */
 #include "LinkwitzRileyCrossover.h"
 
+#include <algorithm>
 #include <cmath>
 
 void LinkwitzRileyCrossover::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
-    updateCoefficients();
+    matrices.build (BlockCrossover::Coefficients::forCutoff (cutoffFrequency, sampleRate));
     numChannels = (int) spec.numChannels;
-    pairStates.assign ((size_t) (numChannels + 1) / 2, {});
+    states.assign ((size_t) numChannels, {});
 }
 
 void LinkwitzRileyCrossover::setCutoffFrequency (float newCutoffFrequencyHz) noexcept
 {
-    // The JUCE filter recomputes these on every call; the same cutoff gives the same values.
+    // The JUCE filter recomputes its coefficients on every call; the same cutoff gives the same
+    // values, so the matrices (about a microsecond) are built only when it moves.
     if (newCutoffFrequencyHz == cutoffFrequency)
         return;
 
     cutoffFrequency = newCutoffFrequencyHz;
-    updateCoefficients();
+    matrices.build (BlockCrossover::Coefficients::forCutoff (cutoffFrequency, sampleRate));
 }
 
-void LinkwitzRileyCrossover::updateCoefficients() noexcept
+void LinkwitzRileyCrossover::split (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
+                                    juce::AudioBuffer<float>& high, int channels) noexcept
 {
-    g = (float) std::tan (juce::MathConstants<double>::pi * cutoffFrequency / sampleRate);
-    R2 = (float) std::sqrt (2.0);
-    h = (float) (1.0 / (1.0 + R2 * g + g * g));
-}
+    // Two channels at a time: the pairs BlockCrossover runs side by side.
+    constexpr int pairSize = 2;
 
-VectorKernels::CrossoverChannels LinkwitzRileyCrossover::channelPair (const juce::AudioBuffer<float>& input,
-                                                                      juce::AudioBuffer<float>& low,
-                                                                      juce::AudioBuffer<float>& high, int channel,
-                                                                      int numUsedChannels) const noexcept
-{
-    // A lone last channel runs as both channels of its pair.
-    const auto second = juce::jmin (channel + 1, numUsedChannels - 1);
-    return { { input.getReadPointer (channel), input.getReadPointer (second) },
-             { low.getWritePointer (channel), low.getWritePointer (second) },
-             { high.getWritePointer (channel), high.getWritePointer (second) } };
+    for (int first = 0; first < channels; first += pairSize)
+    {
+        const auto count = std::min (pairSize, channels - first);
+        const float* inputs[pairSize] {};
+        float* lows[pairSize] {};
+        float* highs[pairSize] {};
+
+        for (int c = 0; c < count; ++c)
+        {
+            inputs[c] = input.getReadPointer (first + c);
+            lows[c] = low.getWritePointer (first + c);
+            highs[c] = high.getWritePointer (first + c);
+        }
+
+        BlockCrossover::process (inputs, lows, highs, states.data() + first, count, matrices, input.getNumSamples());
+    }
 }
 
 void LinkwitzRileyCrossover::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
                                       juce::AudioBuffer<float>& high) noexcept
 {
-    const auto channels = juce::jmin (input.getNumChannels(), numChannels);
-
-    for (int channel = 0; channel < channels; channel += 2)
-    {
-        auto& state = pairStates[(size_t) channel / 2].values;
-        VectorKernels::crossoverPair (channelPair (input, low, high, channel, channels), state.data(), { g, R2, h },
-                                      input.getNumSamples());
-        snapToZero (state);
-    }
+    split (input, low, high, juce::jmin (input.getNumChannels(), numChannels));
 }
 
 bool LinkwitzRileyCrossover::processWithGainComputer (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& low,
@@ -66,16 +65,16 @@ bool LinkwitzRileyCrossover::processWithGainComputer (const juce::AudioBuffer<fl
     if (channels < 1 || channels > 2)
         return false;
 
-    auto& state = pairStates[0].values;
-    VectorKernels::crossoverCompressor (channelPair (input, low, high, 0, channels), state.data(), { g, R2, h },
-                                        input.getNumSamples(), levels, gains, pass);
-    snapToZero (state);
-    return true;
-}
+    split (input, low, high, channels);
 
-void LinkwitzRileyCrossover::snapToZero (std::array<float, VectorKernels::crossoverStateSize>& state) noexcept
-{
-    // As the JUCE filter does after every block.
-    for (auto& value : state)
-        juce::dsp::util::snapToZero (value);
+    // The side chain: the peak magnitude over the low band's channels.
+    const auto numSamples = input.getNumSamples();
+    const auto* low0 = low.getReadPointer (0);
+    const auto* low1 = low.getReadPointer (channels - 1);
+
+    for (int i = 0; i < numSamples; ++i)
+        levels[i] = std::max (std::abs (low0[i]), std::abs (low1[i]));
+
+    VectorKernels::compressorGains (levels, gains, numSamples, pass);
+    return true;
 }

@@ -316,8 +316,8 @@ void KestruneAudioProcessor::splitIntoBands (const juce::AudioBuffer<float>& buf
 
         crossover.setCutoffFrequency (lowPassCompParam->get());
 
-        // When the compressor is about to run, its gains come out of the same pass; it takes them
-        // over only when it does run.
+        // When the compressor is about to run, its gains are computed right after the split, on
+        // the low band; it takes them over only when it does run.
         if (! compressor.bypassParam->get() && ! compressor.compBypassParam->get())
             compressor.splitComputingGains (crossover, buffer, bandBuffers[0], bandBuffers[1]);
         else

@@ -61,10 +61,11 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     /** True: the block chain runs its exact scalar arithmetic (JUCE's two Linkwitz-Riley filters,
-        the scalar gain computer and shaper curves) instead of the fused and vectorised passes,
-        which agree with it to within 1e-6. For the agreement test and the benchmark; set it
-        before prepareToPlay. The one place the path is chosen: every stage keeps both ways and
-        follows it, and so do the block chain's own band split and band sum. */
+        the scalar gain computer and shaper curves) instead of the block-form band split and the
+        vectorised passes, which agree with it to within 1e-5 (relative above 1.0). For the
+        agreement test and the benchmark; set it before prepareToPlay. The one place the path is
+        chosen: every stage keeps both ways and follows it, and so do the block chain's own band
+        split and band sum. */
     void setScalarReference (bool shouldUseScalarReference) noexcept;
 
     /** Message thread, under meterLock: advances a meter smoother by skipSteps (truncated), then
@@ -123,7 +124,7 @@ private:
     juce::AudioParameterChoice* releaseSyncParam = nullptr;
     juce::dsp::LinkwitzRileyFilter<float> highPassFilter;
     juce::dsp::LinkwitzRileyFilter<float> lowPassFilter;
-    LinkwitzRileyCrossover crossover; // both filters in one pass, the fast path's band split
+    LinkwitzRileyCrossover crossover; // both filters in block form, the fast path's band split
     bool scalarReference = false;
     std::array<juce::AudioBuffer<float>, 2> bandBuffers;
 

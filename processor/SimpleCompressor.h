@@ -4,8 +4,8 @@
 
   Both ways of compressing live here, and process() is the one place where gains are applied
   and the gain computer's state moves on. The scalar reference computes the gains in process()
-  with computeLinearGain. The fast path has them computed earlier, in the band split's own pass
-  over the low band (splitComputingGains), and process() takes them over; without such gains it
+  with computeLinearGain. The fast path has them computed earlier, right after the band split,
+  from its low band (splitComputingGains), and process() takes them over; without such gains it
   computes them with the gain computer's vector form.
 */
 #pragma once
@@ -44,8 +44,8 @@ public:
         reference); false: the fast path. Set before prepare. */
     void setScalarReference (bool shouldUseScalarReference) noexcept { scalarReference = shouldUseScalarReference; }
 
-    /** The fast path's band split: crossover splits input into low and high, and in the same
-        pass this block's gains are computed from low as side chain. The next process() call
+    /** The fast path's band split: crossover splits input into low and high, and right after
+        it this block's gains are computed from low as side chain. The next process() call
         takes them over (state, deepest reduction, gains) when it comes with a block of that
         length; until then the gain computer is left as it was, so a block in which the
         compressor does not run leaves no trace. On the scalar reference, or where the split

@@ -3,21 +3,18 @@
   (foreach_target) and chosen at run time (HWY_DYNAMIC_DISPATCH).
 
   Precision (Highway's documented bounds: Sin 3 ULP, Tanh 4 ULP, Log10 2 ULP, Exp 1 ULP; the
-  agreement with the scalar code is 1e-6):
-  - the compressor's level (log10) and gain (10^x): 2 ULP of a float log10 of about -2 is
-    1e-5 dB of level, nearly 1e-6 of relative gain, and the recursion carries it on; so both
-    run in double precision and are rounded to float, which gives the float results of the C
-    library to within rounding;
-  - the shaper while the drive ramps: its gains and the overdrive's sine in double as well;
+  agreement with the scalar code is 1e-5, relative above 1.0):
+  - the compressor's level (log10) and gain (e^x) in float at full width: 2 ULP of a float log10
+    of about -2 is 1e-5 dB of level, 1 ULP of Exp 1e-7 of gain, together about 1e-6 of relative
+    gain, which the attack/release recursion smooths and does not grow;
+  - the shaper while the drive ramps: its gains and the overdrive's sine in double precision;
   - the soft clip at a steady drive in float (its scalar form takes tanh in double): 3 ULP of
     the sine, 4 ULP of tanh and four float roundings are a few 1e-7 on a curve within +-0.56;
-  - the overdrive curve and the band split: the scalar code's float operations, the same bits.
+  - the overdrive curve: the scalar code's float operations, the same bits.
   Built with -ffp-contract=off, so no multiply and add are fused where the scalar code rounds
   twice (Highway's math functions use fused operations by design, within their bounds).
 
-  The gain computer's steps (static curve, attack/release recursion, conversion to gains) and
-  the band split's filter sections are each written once: the band split alone, the band split
-  with the gain computer and the gain computer alone are made of them.
+  The band split is BlockCrossover's; the gain computer runs on its low band afterwards.
 */
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "VectorKernels.cpp"
@@ -133,7 +130,7 @@ HWY_INLINE void forEachVector (float* samples, int numSamples, const std::array<
         samples[i + j] = tailSamples[j];
 }
 
-/** The static curve of 20 log10 |level| over one vector. */
+/** The static curve of 20 log10 |level| over one vector, in float at full width. */
 class StaticCurve
 {
 public:
@@ -148,9 +145,8 @@ public:
     {
     }
 
-    FloatVector operator() (FloatVector level) const
+    FullFloatVector operator() (FullFloatVector level) const
     {
-        const DoubleTag dd;
         const auto twenty = hn::Set (df, 20.0f);
         const auto smallestNormal = hn::Set (df, std::numeric_limits<float>::min());
         const auto infinity = hn::Set (df, std::numeric_limits<float>::infinity());
@@ -160,7 +156,7 @@ public:
         if (hn::AllTrue (df, hn::Lt (magnitude, quiet)))
             return hn::Zero (df);
 
-        auto logLevel = hn::DemoteTo (df, hn::Log10 (dd, hn::PromoteTo (dd, hn::Max (magnitude, smallestNormal))));
+        auto logLevel = hn::Log10 (df, hn::Max (magnitude, smallestNormal));
         // Below the smallest normal float the level counts as silence (minus infinity), as it does
         // once denormals are flushed; infinity and NaN pass through as log10 passes them.
         logLevel = hn::IfThenElse (hn::Lt (magnitude, smallestNormal), hn::Neg (infinity), logLevel);
@@ -176,68 +172,137 @@ public:
     }
 
 private:
-    FloatTag df;
-    FloatVector quiet; // below this every level is below the knee: no logarithm needed
-    FloatVector thresholdV, kneeV, upperKnee, lowerKnee, halfSlope, slopeV;
+    FullFloatTag df;
+    FullFloatVector quiet; // below this every level is below the knee: no logarithm needed
+    FullFloatVector thresholdV, kneeV, upperKnee, lowerKnee, halfSlope, slopeV;
 };
 
 /** The static curve over count side-chain levels, in place: they become reductions (dB). */
 HWY_INLINE void applyStaticCurve (float* levels, size_t count, const StaticCurve& curve)
 {
-    const FloatTag df;
+    const FullFloatTag df;
     const auto reduce = [&] (float* r, const auto&, size_t i)
     {
         hn::StoreU (curve (hn::LoadU (df, r + i)), df, r + i);
     };
-    forEachVector (levels, (int) count, noInputs, reduce);
+    forEachVector<FullFloatTag> (levels, (int) count, noInputs, reduce);
 }
 
-/** The attack/release recursion over count reductions (dB), in order: the scalar arithmetic. */
-HWY_INLINE void smoothReductions (const float* reductions, float* smoothed, size_t count, float alphaAttack,
-                                  float alphaRelease, float& state, float& deepest)
+/** The attack/release recursion over reductions (dB), in order: the scalar arithmetic, with
+    each step's product and sum fused where the CPU has FMA (one rounding instead of two). It
+    runs in one vector lane, so the fused form is there on every target that has it, and keeps
+    its state in a register from one stretch of samples to the next. */
+class Smoothing
 {
-    auto value = state;
-    auto lowest = deepest;
-
-    for (size_t i = 0; i < count; ++i)
+public:
+    Smoothing (float alphaAttack, float alphaRelease, float state, float deepest)
+        : attack (hn::Set (d, alphaAttack))
+        , release (hn::Set (d, alphaRelease))
+        , value (hn::Set (d, state))
+        , lowest (hn::Set (d, deepest))
     {
-        // Both candidates before the comparison picks one: the comparison stays off the chain.
-        const auto difference = reductions[i] - value;
-        const auto attacked = value + difference * alphaAttack;
-        const auto released = value + difference * alphaRelease;
-        value = difference < 0.0f ? attacked : released;
-        smoothed[i] = value;
-        lowest = value < lowest ? value : lowest;
     }
 
-    state = value;
-    deepest = lowest;
-}
-
-/** Smoothed reductions (dB) to linear gains, in place. 0 dB is a gain of exactly 1, which is what
-    the conversion would give: a vector without reduction needs no conversion. */
-HWY_INLINE void reductionsToGains (float* values, int numSamples)
-{
-    const FloatTag df;
-    const auto gainPerDb = hn::Set (df, ShaperCurves::gainPerDb);
-    const auto toGains = [&] (float* v, const auto&, size_t i)
+    void run (const float* reductions, float* smoothed, size_t count)
     {
-        const auto decibels = hn::LoadU (df, v + i);
+        const auto zero = hn::Zero (d);
+
+        for (size_t i = 0; i < count; ++i)
+        {
+            // Both candidates before the comparison picks one: the comparison stays off the
+            // chain, which is a subtraction, a multiply-add and a blend long.
+            const auto difference = hn::Sub (hn::LoadU (d, reductions + i), value);
+            const auto attacked = hn::MulAdd (difference, attack, value);
+            const auto released = hn::MulAdd (difference, release, value);
+            value = hn::IfThenElse (hn::Lt (difference, zero), attacked, released);
+            hn::StoreU (value, d, smoothed + i);
+            lowest = hn::IfThenElse (hn::Lt (value, lowest), value, lowest);
+        }
+    }
+
+    float state() const { return hn::GetLane (value); }
+    float deepest() const { return hn::GetLane (lowest); }
+
+private:
+    hn::FixedTag<float, 1> d;
+    hn::Vec<hn::FixedTag<float, 1>> attack, release, value, lowest;
+};
+
+/** Smoothed reductions (dB) to linear gains over one vector, in place. 0 dB is a gain of exactly
+    1, which is what the conversion would give: a vector without reduction needs no conversion. */
+class GainConversion
+{
+public:
+    GainConversion()
+        : exponentPerDb (hn::Set (df, (float) (ShaperCurves::gainPerDbDouble * ln10)))
+        , lowest (hn::Set (df, -87.0f))
+        , highest (hn::Set (df, 80.0f))
+    {
+    }
+
+    void operator() (float* values, size_t i) const
+    {
+        const auto decibels = hn::LoadU (df, values + i);
 
         if (hn::AllTrue (df, hn::Eq (decibels, hn::Zero (df))))
-            hn::StoreU (hn::Set (df, 1.0f), df, v + i);
-        else
-            hn::StoreU (pow10 (hn::Mul (gainPerDb, decibels)), df, v + i);
-    };
-    forEachVector (values, numSamples, noInputs, toGains);
-}
+        {
+            hn::StoreU (hn::Set (df, 1.0f), df, values + i);
+            return;
+        }
 
+        const auto exponent = hn::Mul (exponentPerDb, decibels);
+        auto gains = hn::Exp (df, hn::Min (hn::Max (exponent, lowest), highest));
+        gains = hn::IfThenZeroElse (hn::Lt (exponent, lowest), gains);
+        hn::StoreU (hn::IfThenElse (hn::IsNaN (decibels), decibels, gains), df, values + i);
+    }
+
+private:
+    // e^(dB ln10 / 20) in float. The reductions are 0 dB or below (an infinite level gives minus
+    // infinity); below e^-87, about the smallest normal float, the gain is 0, and the bounds keep
+    // Exp within its range.
+    FullFloatTag df;
+    FullFloatVector exponentPerDb, lowest, highest;
+};
+
+/** The gain computer: static curve, recursion, conversion. The recursion waits on itself from
+    sample to sample and leaves the vector units idle, so the same loop runs the static curve of
+    the next vector of levels and the conversion of the previous vector of smoothed reductions
+    beside it: the three overlap. The samples after the last whole vector follow one step after
+    the other. */
 static void CompressorGains (float* levels, float* gains, int numSamples, GainComputerPass& pass)
 {
+    const FullFloatTag df;
+    const auto lanes = hn::Lanes (df);
     const auto count = (size_t) numSamples;
-    applyStaticCurve (levels, count, StaticCurve (pass.curve));
-    smoothReductions (levels, gains, count, pass.alphaAttack, pass.alphaRelease, pass.state, pass.deepest);
-    reductionsToGains (gains, numSamples);
+    const auto whole = count / lanes;
+    const StaticCurve curve (pass.curve);
+    const GainConversion convert;
+    Smoothing smoothing (pass.alphaAttack, pass.alphaRelease, pass.state, pass.deepest);
+
+    for (size_t v = 0; v < whole + 2; ++v)
+    {
+        if (v < whole)
+            hn::StoreU (curve (hn::LoadU (df, levels + v * lanes)), df, levels + v * lanes);
+
+        if (v >= 1 && v <= whole)
+            smoothing.run (levels + (v - 1) * lanes, gains + (v - 1) * lanes, lanes);
+
+        if (v >= 2)
+            convert (gains, (v - 2) * lanes);
+    }
+
+    if (const auto done = whole * lanes; done < count)
+    {
+        const auto rest = count - done;
+        applyStaticCurve (levels + done, rest, curve);
+        smoothing.run (levels + done, gains + done, rest);
+        forEachVector<FullFloatTag> (gains + done, (int) rest, noInputs,
+                                     [&] (float* values, const auto&, size_t i)
+                                     { convert (values, i); });
+    }
+
+    pass.state = smoothing.state();
+    pass.deepest = smoothing.deepest();
 }
 
 /** The soft clip with its drive gains given per lane. */
@@ -258,12 +323,29 @@ HWY_INLINE bool withinSineRange (hn::Vec<Tag> sample, hn::Vec<Tag> inputGain)
     return hn::AllTrue (d, hn::Le (hn::Abs (hn::Mul (inputGain, sample)), hn::Set (d, sineRange)));
 }
 
+/** tanh (x) for |x| <= 1.8 (the fold of a sine): Lambert's continued fraction to its seventh
+    term, a rational function within 3.2e-9 of tanh there, below float rounding; Highway's Tanh,
+    made for every x, costs about twice as much. */
+HWY_INLINE FullFloatVector foldedTanh (FullFloatVector x)
+{
+    const FullFloatTag df;
+    const auto x2 = hn::Mul (x, x);
+    auto numerator = hn::Add (x2, hn::Set (df, 378.0f));
+    numerator = hn::MulAdd (numerator, x2, hn::Set (df, 17325.0f));
+    numerator = hn::MulAdd (numerator, x2, hn::Set (df, 135135.0f));
+    auto denominator = hn::MulAdd (x2, hn::Set (df, 28.0f), hn::Set (df, 3150.0f));
+    denominator = hn::MulAdd (denominator, x2, hn::Set (df, 62370.0f));
+    denominator = hn::MulAdd (denominator, x2, hn::Set (df, 135135.0f));
+    return hn::Div (hn::Mul (x, numerator), denominator);
+}
+
 static bool SoftClip (float* samples, int numSamples, float inputGain, double outputGain)
 {
     // At a steady drive the whole curve runs in float at full width. Against the scalar curve's
-    // double tanh this adds Tanh's 4 ULP to the sine's 3 ULP and rounds to float four times (the
-    // products by the drive gain, the fold, its inverse and the output gain) where the scalar
-    // curve rounds three times: a few 1e-7 at most, for a curve whose output stays within +-0.56.
+    // double tanh this adds a few ULP of the rational tanh to the sine's 3 ULP and rounds to
+    // float four times (the products by the drive gain, the fold, its inverse and the output
+    // gain) where the scalar curve rounds three times: a few 1e-7 at most, for a curve whose
+    // output stays within +-0.56.
     const FullFloatTag df;
     const auto inputGainV = hn::Set (df, inputGain);
     const auto outputGainV = hn::Set (df, (float) outputGain);
@@ -283,7 +365,7 @@ static bool SoftClip (float* samples, int numSamples, float inputGain, double ou
     const auto shape = [&] (float* x, const auto&, size_t i)
     {
         const auto folded = hn::Sin (df, hn::Mul (inputGainV, hn::LoadU (df, x + i)));
-        const auto clipped = hn::Mul (hn::Tanh (df, hn::Mul (fold, folded)), unfold);
+        const auto clipped = hn::Mul (foldedTanh (hn::Mul (fold, folded)), unfold);
         hn::StoreU (hn::Mul (clipped, outputGainV), df, x + i);
     };
     forEachVector<FullFloatTag> (samples, numSamples, noInputs, shape);
@@ -374,208 +456,6 @@ static void OverdriveRamp (float* samples, int numSamples, const float* inputDri
     forEachVector (samples, numSamples, drives, shapeWithDrives);
 }
 
-/** One section of juce::dsp::LinkwitzRileyFilter, operation for operation, on the input x with
-    its state s1 and s2: yH is the highpass output, yL the lowpass output. */
-template <typename Vector>
-HWY_INLINE void filterSection (Vector& s1, Vector& s2, Vector x, Vector gain, Vector damping, Vector feedback,
-                               Vector& yH, Vector& yL)
-{
-    yH = hn::Mul (hn::Sub (hn::Sub (x, hn::Mul (feedback, s1)), s2), damping);
-    const auto yB = hn::Add (hn::Mul (gain, yH), s1);
-    s1 = hn::Add (hn::Mul (gain, yH), yB);
-    yL = hn::Add (hn::Mul (gain, yB), s2);
-    s2 = hn::Add (hn::Mul (gain, yB), yL);
-}
-
-/** The four filter sections of one channel pair, their state held in registers from
-    construction to save(). Lanes of the first section: channel 0, 1, 0, 1 (its state is the same
-    in the lowpass and the highpass); of the second: the lowpass's second section of channels 0
-    and 1, then the highpass's. The state array holds the four lanes of each of first s1, first
-    s2, second s1 and second s2. */
-class CrossoverSections
-{
-public:
-#if HWY_TARGET == HWY_SCALAR
-    // One lane only: the four lanes one after the other, each in a vector of its own.
-    CrossoverSections (const float* state, const CrossoverCoefficients& c)
-        : gain (hn::Set (d, c.g))
-        , damping (hn::Set (d, c.h))
-        , feedback (hn::Set (d, c.R2 + c.g))
-    {
-        for (size_t value = 0; value < numValues; ++value)
-            for (size_t lane = 0; lane < numLanes; ++lane)
-                values[value][lane] = hn::Set (d, state[value * numLanes + lane]);
-    }
-
-    /** One frame: both channels' inputs in, low 0, low 1, high 0 and high 1 out. */
-    void frame (float input0, float input1, float* out)
-    {
-        const float inputs[numLanes] = { input0, input1, input0, input1 };
-
-        for (size_t lane = 0; lane < numLanes; ++lane)
-        {
-            Vector high, low;
-            filterSection (values[0][lane], values[1][lane], hn::Set (d, inputs[lane]), gain, damping, feedback, high, low);
-            filterSection (values[2][lane], values[3][lane], lane < 2 ? low : high, gain, damping, feedback, high, low);
-            out[lane] = hn::GetLane (lane < 2 ? low : high);
-        }
-    }
-
-    void save (float* state) const
-    {
-        for (size_t value = 0; value < numValues; ++value)
-            for (size_t lane = 0; lane < numLanes; ++lane)
-                state[value * numLanes + lane] = hn::GetLane (values[value][lane]);
-    }
-
-private:
-    static constexpr size_t numValues = 4, numLanes = 4;
-    using Tag = hn::FixedTag<float, 1>;
-    using Vector = hn::Vec<Tag>;
-    Tag d;
-    Vector values[numValues][numLanes];
-    Vector gain, damping, feedback;
-#else
-    CrossoverSections (const float* state, const CrossoverCoefficients& c)
-        : first1 (hn::LoadU (d, state))
-        , first2 (hn::LoadU (d, state + 4))
-        , second1 (hn::LoadU (d, state + 8))
-        , second2 (hn::LoadU (d, state + 12))
-        , gain (hn::Set (d, c.g))
-        , damping (hn::Set (d, c.h))
-        , feedback (hn::Set (d, c.R2 + c.g))
-    {
-    }
-
-    /** One frame: both channels' inputs in, low 0, low 1, high 0 and high 1 out (aligned). */
-    void frame (float input0, float input1, float* out)
-    {
-        const auto x = hn::InterleaveLower (d, hn::Set (d, input0), hn::Set (d, input1));
-        Vector high, low;
-        filterSection (first1, first2, x, gain, damping, feedback, high, low);
-        filterSection (second1, second2, hn::ConcatUpperLower (d, high, low), gain, damping, feedback, high, low);
-        hn::Store (hn::ConcatUpperLower (d, high, low), d, out);
-    }
-
-    void save (float* state) const
-    {
-        hn::StoreU (first1, d, state);
-        hn::StoreU (first2, d, state + 4);
-        hn::StoreU (second1, d, state + 8);
-        hn::StoreU (second2, d, state + 12);
-    }
-
-private:
-    using Tag = hn::FixedTag<float, 4>;
-    using Vector = hn::Vec<Tag>;
-    Tag d;
-    Vector first1, first2, second1, second2;
-    Vector gain, damping, feedback;
-#endif
-};
-
-/** The band split of one channel pair, a stretch of frames at a time: the bands go through a
-    small interleaved stage and out to the four channels after each stretch. alongside (i) runs
-    after frame i of a stretch, for work that can share the core with the filters' recursion;
-    afterStretch (start, count) once the stretch's bands are out. */
-template <typename Alongside, typename AfterStretch>
-HWY_INLINE void splitInStretches (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
-                                  int numSamples, Alongside&& alongside, AfterStretch&& afterStretch)
-{
-    constexpr int stretch = 256;
-    HWY_ALIGN float staged[4 * stretch];
-    const auto* input0 = channels.input[0];
-    const auto* input1 = channels.input[1];
-    auto* low0 = channels.low[0];
-    auto* low1 = channels.low[1];
-    auto* high0 = channels.high[0];
-    auto* high1 = channels.high[1];
-    CrossoverSections sections (state, coefficients);
-
-    for (int start = 0; start < numSamples; start += stretch)
-    {
-        const auto count = std::min (stretch, numSamples - start);
-
-        for (int i = 0; i < count; ++i)
-        {
-            sections.frame (input0[start + i], input1[start + i], staged + 4 * i);
-            alongside ((size_t) i);
-        }
-
-        for (int i = 0; i < count; ++i)
-        {
-            low0[start + i] = staged[4 * i];
-            low1[start + i] = staged[4 * i + 1];
-            high0[start + i] = staged[4 * i + 2];
-            high1[start + i] = staged[4 * i + 3];
-        }
-
-        afterStretch ((size_t) start, (size_t) count);
-    }
-
-    sections.save (state);
-}
-
-static void CrossoverPair (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
-                           int numSamples)
-{
-    const auto nothingAlongside = [] (size_t) {};
-    const auto nothingAfterStretch = [] (size_t, size_t) {};
-    splitInStretches (channels, state, coefficients, numSamples, nothingAlongside, nothingAfterStretch);
-}
-
-/** The band split with the compressor's gain computer on its lowpass band: the side chain of
-    each stretch of frames goes through the static curve when the stretch is split, and its
-    attack/release recursion runs during the split of the next stretch, step for step beside
-    the filters' own recursion, which leaves the core idle enough for both. levels receives the
-    reductions (scratch), gains the linear gains. */
-static void CrossoverCompressor (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
-                                 int numSamples, float* levels, float* gains, GainComputerPass& pass)
-{
-    const StaticCurve curve (pass.curve);
-    const auto alphaAttack = pass.alphaAttack;
-    const auto alphaRelease = pass.alphaRelease;
-    const auto* low0 = channels.low[0];
-    const auto* low1 = channels.low[1];
-    auto smoothed = pass.state;
-    auto lowest = 0.0f;
-    size_t pendingStart = 0, pendingCount = 0; // the stretch whose recursion waits
-
-    const auto step = [&] (size_t k)
-    {
-        smoothReductions (levels + k, gains + k, 1, alphaAttack, alphaRelease, smoothed, lowest);
-    };
-
-    const auto alongside = [&] (size_t i)
-    {
-        if (i < pendingCount)
-            step (pendingStart + i);
-    };
-
-    const auto afterStretch = [&] (size_t start, size_t count)
-    {
-        for (auto k = std::min (count, pendingCount); k < pendingCount; ++k)
-            step (pendingStart + k);
-
-        // The peak magnitude of the two channels, through the static curve.
-        for (auto k = start; k < start + count; ++k)
-            levels[k] = std::max (std::abs (low0[k]), std::abs (low1[k]));
-
-        applyStaticCurve (levels + start, count, curve);
-        pendingStart = start;
-        pendingCount = count;
-    };
-
-    splitInStretches (channels, state, coefficients, numSamples, alongside, afterStretch);
-
-    for (size_t k = 0; k < pendingCount; ++k)
-        step (pendingStart + k);
-
-    reductionsToGains (gains, numSamples);
-    pass.state = smoothed;
-    pass.deepest = lowest;
-}
-
 static void WarmUp() {}
 
 } // namespace HWY_NAMESPACE
@@ -599,27 +479,9 @@ HWY_EXPORT (SoftClipRamp);
 HWY_EXPORT (Overdrive);
 HWY_EXPORT (OverdriveRamp);
 HWY_EXPORT (WarmUp);
-HWY_EXPORT (CrossoverPair);
-HWY_EXPORT (CrossoverCompressor);
 
 // clang-format takes the dispatch macro for a statement of its own and would break each call.
 // clang-format off
-
-void crossoverCompressor (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
-                          int numSamples, float* levels, float* gains, GainComputerPass& pass) noexcept
-{
-    pass.deepest = 0.0f;
-
-    if (numSamples > 0)
-        HWY_DYNAMIC_DISPATCH (CrossoverCompressor) (channels, state, coefficients, numSamples, levels, gains, pass);
-}
-
-void crossoverPair (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
-                    int numSamples) noexcept
-{
-    if (numSamples > 0)
-        HWY_DYNAMIC_DISPATCH (CrossoverPair) (channels, state, coefficients, numSamples);
-}
 
 void warmUp() noexcept
 {

@@ -38,42 +38,12 @@ struct GainComputerPass
     float deepest = 0.0f;
 };
 
-/** juce::dsp::LinkwitzRileyFilter's coefficients. */
-struct CrossoverCoefficients
-{
-    float g, R2, h;
-};
-
-/** Two channels of the band split: their inputs and the lowpass and highpass bands they give. A
-    lone channel stands in both places. */
-struct CrossoverChannels
-{
-    const float* input[2];
-    float* low[2];
-    float* high[2];
-};
-
-/** Number of state values of one channel pair of the band split. */
-constexpr int crossoverStateSize = 16;
-
-/** The fourth-order Linkwitz-Riley lowpass and highpass of two channels in one pass, with the
-    arithmetic of juce::dsp::LinkwitzRileyFilter (the same bits). For one channel, pass it as both,
-    with a state whose two channel halves are equal. */
-void crossoverPair (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
-                    int numSamples) noexcept;
-
-/** crossoverPair, and on its lowpass band the whole gain computer (as compressorGains, with the
-    peak magnitude of the two channels as side chain): levels is scratch, gains receives the
-    linear gains. */
-void crossoverCompressor (const CrossoverChannels& channels, float* state, const CrossoverCoefficients& coefficients,
-                          int numSamples, float* levels, float* gains, GainComputerPass& pass) noexcept;
-
 /** Chooses the instruction set now, so the first audio block does not. */
 void warmUp() noexcept;
 
-/** The gain computer on its own, for side chains that do not come out of the band split: levels
+/** The gain computer over a block of side-chain levels (the band split's low band): levels
     (magnitudes, overwritten) -> static curve -> the attack/release recursion -> gains,
-    10^(0.05 dB). The same steps as crossoverCompressor's, one after the other. */
+    10^(0.05 dB). */
 void compressorGains (float* levels, float* gains, int numSamples, GainComputerPass& pass) noexcept;
 
 /** The soft clip at a steady drive: inputGain single precision, outputGain double precision.

@@ -1,10 +1,10 @@
 /*
-  The fused and vectorised block chain against its exact scalar arithmetic: long random
+  The vectorised block chain against its exact scalar arithmetic: long random
   signals through every setting that changes the path, mid-run changes of every parameter the
   chain reads (the host tempo too), 44.1, 48 and 96 kHz, input that is no audio, drive ramps,
-  and every block size from 1 to 4096; then the gain computer, the shaper and the band split on
-  their own, with the inputs that send the vector passes to their special cases, on every
-  instruction set the CPU has.
+  and every block size from 1 to 4096; then the gain computer and the shaper on their own, with
+  the inputs that send the vector passes to their special cases, on every instruction set the
+  CPU has. The band split on its own is checked in BlockCrossoverTests.
 */
 #include "InstructionSets.h"
 #include "ProcessorTestRig.h"
@@ -19,8 +19,10 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int largestBlock = 4096;
 
-/** Within 1e-6: absolute up to magnitude 1 (0 dBFS), relative above. */
-constexpr double tolerance = 1.0e-6;
+/** Within 1e-5 (-100 dB): absolute up to magnitude 1 (0 dBFS), relative above. The band split
+    alone lies a few 1e-6 from JUCE's float filters, as those lie from an exact evaluation (see
+    BlockCrossoverTests); the rest of the chain adds far less. */
+constexpr double tolerance = 1.0e-5;
 
 struct Worst
 {
@@ -456,59 +458,6 @@ void checkShaperWithRampsAndSamplesBeyondTheVectorSine()
         }
     }
 }
-/** The band split against JUCE's two filters, for one to three channels and a cutoff that
-    moves now and then: the same bits. */
-void checkCrossoverAgainstJuceFilters()
-{
-    std::mt19937 random (11);
-
-    for (auto numChannels : { 1, 2, 3 })
-    {
-        const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) largestBlock, (juce::uint32) numChannels };
-        LinkwitzRileyCrossover crossover;
-        juce::dsp::LinkwitzRileyFilter<float> lowPass, highPass;
-        lowPass.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-        highPass.setType (juce::dsp::LinkwitzRileyFilterType::highpass);
-        crossover.prepare (spec);
-        lowPass.prepare (spec);
-        highPass.prepare (spec);
-
-        RandomSignal signal (13);
-        juce::AudioBuffer<float> input (numChannels, largestBlock), low (numChannels, largestBlock),
-            high (numChannels, largestBlock), expectedLow, expectedHigh;
-        auto identical = true;
-
-        for (int block = 0; block < 300; ++block)
-        {
-            const auto blockSize = std::uniform_int_distribution<int> (1, 1500) (random);
-            input.setSize (numChannels, blockSize, false, false, true);
-            signal.fill (input);
-
-            if (block % 20 == 0)
-            {
-                const auto cutoff = std::uniform_real_distribution<float> (40.0f, 250.0f) (random);
-                crossover.setCutoffFrequency (cutoff);
-                lowPass.setCutoffFrequency (cutoff);
-                highPass.setCutoffFrequency (cutoff);
-            }
-
-            crossover.process (input, low, high);
-            expectedLow.makeCopyOf (input);
-            expectedHigh.makeCopyOf (input);
-            juce::dsp::AudioBlock<float> lowBlock (expectedLow), highBlock (expectedHigh);
-            lowPass.process (juce::dsp::ProcessContextReplacing<float> (lowBlock));
-            highPass.process (juce::dsp::ProcessContextReplacing<float> (highBlock));
-
-            for (int channel = 0; channel < numChannels; ++channel)
-                for (int i = 0; i < blockSize; ++i)
-                    identical = identical && low.getSample (channel, i) == expectedLow.getSample (channel, i)
-                                && high.getSample (channel, i) == expectedHigh.getSample (channel, i);
-        }
-
-        EXPECT_TRUE (identical) << numChannels << " channels";
-    }
-}
-
 using TestRig::onEveryInstructionSet;
 
 TEST (FastPathAgreement, GainComputerAtItsEdges)
@@ -519,11 +468,6 @@ TEST (FastPathAgreement, GainComputerAtItsEdges)
 TEST (FastPathAgreement, ShaperWithRampsAndSamplesBeyondTheVectorSine)
 {
     onEveryInstructionSet (checkShaperWithRampsAndSamplesBeyondTheVectorSine);
-}
-
-TEST (FastPathAgreement, BandSplitIsJucesFiltersBitForBit)
-{
-    onEveryInstructionSet (checkCrossoverAgainstJuceFilters);
 }
 
 TEST (FastPathAgreement, WholeChainOnEveryInstructionSet)

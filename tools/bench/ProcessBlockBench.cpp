@@ -4,13 +4,16 @@
   (seconds of audio per second of CPU).
 
   Each case runs the plug-in's own path and its exact scalar reference side by side and prints
-  both (ns_per_frame and realtime_x; scalar_ns_per_frame, scalar_realtime_x) and their ratio.
+  both (ns_per_frame and realtime_x; scalar_ns_per_frame, scalar_realtime_x), their ratio
+  (speedup) and, as its label, the instruction set the vector passes ran on. --target=AVX2 (or
+  VARNHOLT_TARGET=AVX2) times that instruction set instead of the best one the CPU has.
 
   Case names: processBlock/<settings>/<signal>/<channels>/<rate>/<block size>. The stereo grid
   (three rates, four block sizes) runs for every settings variant; mono and silence after signal
   run at 48 kHz, blocks of 64 and 512.
 */
 #include "BassClip.h"
+#include "InstructionSetChoice.h"
 #include "ParameterIDs.h"
 #include "PluginProcessor.h"
 
@@ -249,6 +252,7 @@ void runCase (benchmark::State& state, const Case& benchCase)
     state.counters["scalar_ns_per_frame"] = scalarSeconds * nanosecondsPerSecond / frames;
     state.counters["scalar_realtime_x"] = frames / benchCase.sampleRate / scalarSeconds;
     state.counters["speedup"] = scalarSeconds / fastSeconds;
+    state.SetLabel (std::string ("target ") + InstructionSetChoice::current());
 }
 
 std::string caseName (const Case& benchCase)
@@ -289,6 +293,9 @@ std::vector<Case> allCases()
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    if (! InstructionSetChoice::apply (argc, argv))
+        return 1;
 
     for (const auto& benchCase : allCases())
         benchmark::RegisterBenchmark (caseName (benchCase).c_str(), [benchCase] (benchmark::State& state)
