@@ -390,13 +390,14 @@ void process (const float* const* inputs, float* const* lows, float* const* high
          numSamples);
     }
 
-    // juce::dsp::util::snapToZero's rule, which also turns a NaN into zero.
+    // juce::dsp::util::snapToZero's rule, which also turns a NaN into zero. As a select, not a
+    // branch: the state's signs vary from block to block, and each mispredicted branch cost more
+    // than the whole snap.
     constexpr float smallest = 1.0e-8f;
 
     for (int c = 0; c < numChannels; ++c)
         for (auto& value : states[c].values)
-            if (! (value < -smallest || value > smallest))
-                value = 0.0f;
+            value = std::abs (value) > smallest ? value : 0.0f;
 }
 
 const char* targetName() noexcept
